@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qorv {
+
+// One command string in, an answer and an error code out: the stand-in for
+// the platform's MCI command-string call. 0 is success. The device writes at
+// most answerLength - 1 characters followed by a NUL into `answer`.
+class MciDevice {
+public:
+    virtual ~MciDevice() = default;
+    virtual std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) = 0;
+};
+
+// Error numbers as the platform's MCI reports them.
+namespace mci_error {
+inline constexpr std::uint32_t kInvalidDeviceId = 257;
+inline constexpr std::uint32_t kUnrecognizedKeyword = 259;
+inline constexpr std::uint32_t kUnrecognizedCommand = 261;
+inline constexpr std::uint32_t kInvalidDeviceName = 263;
+inline constexpr std::uint32_t kDeviceNotReady = 276;
+inline constexpr std::uint32_t kParameterOutOfRange = 282;
+} // namespace mci_error
+
+} // namespace qorv
