@@ -24,4 +24,9 @@ std::string ReadIniString(std::string_view section, std::string_view key,
 bool WriteIniString(std::string_view section, std::string_view key,
                     std::string_view value, const std::string& filePath);
 
+// Why the calling thread's last WriteIniString failed, in plain words: the
+// step and the system's reason, for example "cannot create a temporary file
+// in /data: Read-only file system". Empty after a write that succeeded.
+std::string LastWriteIniError();
+
 } // namespace qorv

@@ -1,0 +1,225 @@
+#include "profile/FileSave.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv {
+namespace {
+
+// Offsets into a file are kept in 32 bits.
+constexpr std::int64_t kMaxFileBytes = 0x7FFFFFFF;
+
+std::string SystemError(int code)
+{
+    return std::strerror(code);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting the error a late write-back may give.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A symbolic link is followed, so that the file it names is replaced and the
+// link stays a link.
+std::string ResolveLink(const std::string& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return path;
+    return resolved;
+}
+
+std::string TemporaryName(const std::string& path)
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
+        + std::to_string(random() % 1000000) + ".tmp";
+}
+
+} // namespace
+
+FileIdentity FileIdentity::Of(const struct stat& status)
+{
+    FileIdentity identity;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.size = status.st_size;
+    identity.mtimeSeconds = status.st_mtim.tv_sec;
+    identity.mtimeNanoseconds = status.st_mtim.tv_nsec;
+    return identity;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& identity, bool& missing,
+                                         std::string& error)
+{
+    missing = false;
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        missing = errno == ENOENT;
+        error = "cannot open " + path + ": " + SystemError(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        error = "cannot examine " + path + ": " + SystemError(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = path + " is not a regular file";
+        return std::nullopt;
+    }
+    if (status.st_size > kMaxFileBytes) {
+        error = path + " is too large";
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(done + 65536);
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = "cannot read " + path + ": " + SystemError(errno);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+        if (done > static_cast<std::size_t>(kMaxFileBytes)) {
+            error = path + " is too large";
+            return std::nullopt;
+        }
+    }
+    bytes.resize(done);
+    // The identity after the read: a change made while reading shows as a
+    // new modification time on the next call, which then reads again.
+    if (::fstat(fd.get(), &status) != 0) {
+        error = "cannot examine " + path + ": " + SystemError(errno);
+        return std::nullopt;
+    }
+    identity = FileIdentity::Of(status);
+    return bytes;
+}
+
+bool SaveFileAtomically(const std::string& requestedPath, std::string_view bytes, FileIdentity& saved,
+                        std::string& error)
+{
+    const std::string path = ResolveLink(requestedPath);
+    const std::string folder = FolderOf(path);
+
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        error = "cannot examine " + path + ": " + SystemError(errno);
+        return false;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        error = "cannot replace " + path + ": it is not a regular file";
+        return false;
+    }
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = TemporaryName(path);
+        // 0666 lets the umask decide, as for any new file.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = "cannot create a temporary file in " + folder + ": " + SystemError(errno);
+        return false;
+    }
+    Descriptor file(fd);
+    const auto fail = [&](const std::string& step) {
+        error = step + ": " + SystemError(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    if (exists) {
+        if (::fchmod(file.get(), old.st_mode & 07777) != 0)
+            return fail("cannot set the permissions of " + temporary);
+        // Only root can hand the file back to another owner; others keep theirs.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::geteuid() == 0)
+            (void)::fchown(file.get(), old.st_uid, old.st_gid);
+    }
+    if (!WriteAll(file.get(), bytes))
+        return fail("cannot write " + temporary);
+    if (::fsync(file.get()) != 0)
+        return fail("cannot flush " + temporary + " to the disk");
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return fail("cannot examine " + temporary);
+    if (!file.close())
+        return fail("cannot close " + temporary);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return fail("cannot replace " + path);
+    saved = FileIdentity::Of(status);
+
+    // The rename itself reaches the disk only with the folder.
+    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
+        error = "cannot flush the folder " + folder + " to the disk: " + SystemError(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qorv

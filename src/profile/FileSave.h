@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct stat;
+
+namespace qorv {
+
+// What tells one version of a file from another: a file replaced by rename has
+// a new inode; an edit in place changes the size or the modification time,
+// which is kept to the nanosecond.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeSeconds = 0;
+    std::int64_t mtimeNanoseconds = 0;
+
+    static FileIdentity Of(const struct stat& status);
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Reads a whole regular file. nullopt and `error` set on failure; `missing`
+// tells a file that does not exist from one that cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& identity, bool& missing,
+                                         std::string& error);
+
+// Replaces `path` with `bytes` so that a crash at any moment leaves either the
+// old file or the new one: a temporary file in the same folder is written,
+// flushed to the disk, given the old file's permissions and renamed over the
+// old one, then the folder is flushed. On failure the temporary file is
+// removed, `error` says which step failed and why, and false is returned.
+bool SaveFileAtomically(const std::string& path, std::string_view bytes, FileIdentity& saved, std::string& error);
+
+} // namespace qorv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qorv {
+
+// One profile file in memory: its text kept once, byte for byte, plus an index
+// of offsets into it. Lookups hash the case-folded section and key names; a
+// write edits one line or inserts one and shifts the offsets behind it, so the
+// file is never re-parsed after our own changes.
+//
+// Names and values at this interface are UTF-8, already cut at their first NUL,
+// free of CR and LF and trimmed of blanks (see ProfileNames.h).
+class ProfileFile {
+public:
+    enum class Encoding { Cp932, Utf8, Utf16Le, Utf16Be };
+
+    // Parses the bytes of a file; an empty string is a new, empty file.
+    explicit ProfileFile(std::string fileBytes);
+
+    Encoding encoding() const { return encoding_; }
+
+    // The value of the first matching key of the first matching section, with
+    // its quotes removed and cut to at most kMaxValueBytes bytes of the file's
+    // encoding on a character boundary; nullopt when section or key is missing.
+    std::optional<std::string> read(std::string_view section, std::string_view key) const;
+
+    // Sets the key: changes the value part of its line, or adds a line after
+    // the last key of the section, or adds the section at the end of the file.
+    void set(std::string_view section, std::string_view key, std::string_view value);
+
+    // Removes every key line of the first matching section whose UTF-8 key
+    // name satisfies `remove`. Re-parses the text afterwards.
+    void removeKeys(std::string_view section, const std::function<bool(std::string_view key)>& remove);
+
+    // The file as it is to be written. May point into `scratch`.
+    std::string_view fileBytes(std::string& scratch) const;
+
+    // Heap bytes this object holds (text and index), for the benchmark.
+    std::size_t memoryBytes() const;
+
+    static constexpr std::size_t kMaxValueBytes = 255;
+
+private:
+    struct Section {
+        std::uint32_t start;    // first byte of the header line (or of the text)
+        std::uint32_t insertAt; // where a new key line goes: after the last key line
+    };
+    struct Slot {
+        std::uint32_t line; // offset of the key line, kEmpty when free
+        std::uint32_t hash;
+    };
+    struct Line {
+        enum class Kind { Other, Header, Key } kind = Kind::Other;
+        std::size_t nameBegin = 0, nameEnd = 0;   // trimmed name
+        std::size_t valueBegin = 0, valueEnd = 0; // trimmed value (keys only)
+        std::size_t equals = 0;                   // offset of '=' (keys only)
+        std::size_t contentEnd = 0;               // before the line ending
+        std::size_t end = 0;                      // after the line ending
+    };
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    void parse();
+    Line scanLine(std::size_t start) const;
+    std::size_t charLength(std::size_t pos) const;
+    std::string foldFileName(std::size_t begin, std::size_t end) const;
+    std::string foldCallerName(std::string_view name) const;
+    std::string encodeText(std::string_view utf8) const;
+    std::size_t sectionEnd(std::size_t index) const;
+    std::optional<std::uint32_t> findKey(std::size_t section, const std::string& foldedKey) const;
+    void addKey(std::size_t section, const std::string& foldedKey, std::uint32_t line);
+    void replaceText(std::size_t pos, std::size_t length, std::string_view replacement);
+
+    Encoding encoding_ = Encoding::Cp932;
+    std::string text_;      // CP932 or UTF-8 bytes (UTF-16 files are held as UTF-8)
+    std::size_t bodyStart_ = 0; // after a UTF-8 byte-order mark
+    std::string oddTail_;   // an odd last byte of a UTF-16 file, written back as it was
+    std::string_view eol_ = "\r\n";
+    std::vector<Section> sections_; // in file order; [0] is the part above the first header
+    std::unordered_map<std::string, std::uint32_t> sectionByName_; // first section of each name
+    std::vector<Slot> slots_;       // open addressing, size a power of two
+    std::size_t keyCount_ = 0;
+};
+
+} // namespace qorv

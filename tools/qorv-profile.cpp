@@ -1,0 +1,167 @@
+// qorv-profile: reads and writes the profile files (the Shift_JIS lyrics data
+// file among them) from the command line, through the program's own code.
+
+#include "profile/Profile.h"
+#include "profile/ProfileCache.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitWriteFailed = 1;
+constexpr int kExitBadInput = 2;
+
+int Usage()
+{
+    std::cerr << "usage: qorv-profile get FILE SECTION KEY [DEFAULT]\n"
+                 "       qorv-profile set FILE SECTION KEY VALUE\n"
+                 "       qorv-profile import-lines FILE SECTION TEXTFILE\n";
+    return kExitBadInput;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        std::size_t length = 0;
+        unsigned codePoint = 0;
+        unsigned minimum = 0;
+        if (c < 0x80) {
+            ++pos;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2; codePoint = c & 0x1Fu; minimum = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3; codePoint = c & 0x0Fu; minimum = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4; codePoint = c & 0x07u; minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (pos + length > text.size())
+            return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto t = static_cast<unsigned char>(text[pos + i]);
+            if ((t & 0xC0u) != 0x80u)
+                return false;
+            codePoint = (codePoint << 6) | (t & 0x3Fu);
+        }
+        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
+// The lines of a text, split at CRLF, LF or CR; a final line ending adds no
+// empty line.
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+// True for a line key "W" followed by a line index (decimal, no leading
+// zero) of `lineCount` or more. The program finds keys without case, so "w7"
+// is line 7 too.
+bool IsLineKeyFrom(std::string_view key, std::size_t lineCount)
+{
+    if (key.size() < 2 || (key[0] != 'W' && key[0] != 'w'))
+        return false;
+    const std::string_view digits = key.substr(1);
+    if (digits.size() > 1 && digits[0] == '0')
+        return false;
+    std::size_t index = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        if (index > 100000000)
+            return true;
+        index = index * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return index >= lineCount;
+}
+
+int ImportLines(const std::string& file, const std::string& section, const std::string& textFile)
+{
+    std::ifstream input(textFile, std::ios::binary);
+    std::ostringstream content;
+    if (!input || !(content << input.rdbuf())) {
+        // An empty text file reads as a failed stream copy; tell it apart.
+        std::ifstream probe(textFile, std::ios::binary);
+        if (!probe || probe.peek() != std::ifstream::traits_type::eof()) {
+            std::cerr << "qorv-profile: cannot read " << textFile << "\n";
+            return kExitBadInput;
+        }
+    }
+    std::string text = content.str();
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    if (!IsValidUtf8(text)) {
+        std::cerr << "qorv-profile: " << textFile << " is not valid UTF-8 text; " << file << " is unchanged\n";
+        return kExitBadInput;
+    }
+    if (text.find('\0') != std::string::npos) {
+        std::cerr << "qorv-profile: " << textFile << " holds a NUL character; " << file << " is unchanged\n";
+        return kExitBadInput;
+    }
+    const std::vector<std::string> lines = SplitLines(text);
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        values.emplace_back("W" + std::to_string(i), lines[i]);
+    const std::size_t count = lines.size();
+    if (!qorv::EditIniSection(section, values, [count](std::string_view key) { return IsLineKeyFrom(key, count); },
+                              file)) {
+        std::cerr << "qorv-profile: cannot save " << file << ": " << qorv::LastWriteIniError() << "\n";
+        return kExitWriteFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Usage();
+    const std::string& command = args[0];
+    for (const std::string& arg : args) {
+        if (!IsValidUtf8(arg)) {
+            std::cerr << "qorv-profile: arguments must be UTF-8 text\n";
+            return kExitBadInput;
+        }
+    }
+    if (command == "get" && (args.size() == 4 || args.size() == 5)) {
+        std::cout << qorv::ReadIniString(args[2], args[3], args.size() == 5 ? args[4] : std::string(), args[1])
+                  << "\n";
+        return 0;
+    }
+    if (command == "set" && args.size() == 5) {
+        if (!qorv::WriteIniString(args[2], args[3], args[4], args[1])) {
+            std::cerr << "qorv-profile: cannot save " << args[1] << ": " << qorv::LastWriteIniError() << "\n";
+            return kExitWriteFailed;
+        }
+        return 0;
+    }
+    if (command == "import-lines" && args.size() == 4)
+        return ImportLines(args[1], args[2], args[3]);
+    return Usage();
+}
