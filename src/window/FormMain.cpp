@@ -76,6 +76,7 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
     connect(timer1_, &QTimer::timeout, this, &FormMain::timer1Tick);
     timer1_->start();
 
+    setUpRecorderKeys();
     commandPlay_->setFocus();
     Load();
 }
@@ -301,6 +302,11 @@ void FormMain::reportSaveFailure(const QString& fileName, const QString& reason)
     QString message = fileName + QStringLiteral(" に保存できませんでした。");
     if (!reason.isEmpty())
         message += QStringLiteral("理由: ") + reason;
+    showNotice(message);
+}
+
+void FormMain::showNotice(const QString& message)
+{
     saveNotice_->setMessage(message);
     if (noticeBar_->isHidden()) {
         noticeBar_->show();

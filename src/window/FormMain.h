@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+class QShortcut;
 class QStatusBar;
 class QTimer;
 
@@ -117,6 +118,8 @@ public:
     // at the window's lower edge, not modal, stops no timer; stays until the
     // user dismisses it or a later failure replaces its message.
     void reportSaveFailure(const QString& fileName, const QString& reason);
+    // Shows `message` in the same notice place (any earlier message replaced).
+    void showNotice(const QString& message);
     SaveFailureNotice* saveFailureNotice() const { return saveNotice_; }
     // WriteIniString into the lyrics data file / the settings file; a failed
     // write is reported through reportSaveFailure. Returns whether it was saved.
@@ -125,6 +128,15 @@ public:
 
     std::string lyricsPath() const;
     std::string settingsPath() const;
+
+    // ---- Timing recorder keys and title/interval helpers (TimingRecorder.cpp, TitlesInterval.cpp) ----
+    // The keys that press the recorder's buttons from anywhere in the window
+    // but a text box: Enter/Return for the page switch, Space for the
+    // character advance. Held keys do not repeat.
+    QShortcut* pageKirikaeKey() const { return pageKirikaeKey_; }
+    QShortcut* mojiOkuriKey() const { return mojiOkuriKey_; }
+    // What the notice says when Text1 holds no usable tick interval.
+    static QString intervalRejectedMessage(int currentIntervalMs);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -185,6 +197,17 @@ private:
     QStatusBar* noticeBar_ = nullptr;
     SaveFailureNotice* saveNotice_ = nullptr;
     int noticeGrowth_ = 0; // pixels the window grew to show the notice
+
+    // ---- Timing recorder and titles/interval state ----
+    void setUpRecorderKeys();
+    void pressRecorderKey(void (FormMain::*press)());
+    std::string trackSection(int track) const;
+
+    bool pageStarted_ = false; // set by the window's first page switch, never cleared
+    int pageNo_ = 0;           // line index the page switch wrote last
+    Counter timedLineNo_;      // LineNo at the previous character advance
+    QShortcut* pageKirikaeKey_ = nullptr;
+    QShortcut* mojiOkuriKey_ = nullptr;
 };
 
 } // namespace qorv

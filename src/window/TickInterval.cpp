@@ -2,7 +2,7 @@
 
 namespace qorv {
 
-int TickIntervalFromText(std::string_view text)
+std::optional<int> ParseTickInterval(std::string_view text)
 {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && isBlank(text.front()))
@@ -10,16 +10,23 @@ int TickIntervalFromText(std::string_view text)
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     if (text.empty())
-        return kDefaultTickIntervalMs;
+        return std::nullopt;
     long value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
-            return kDefaultTickIntervalMs;
+            return std::nullopt;
         value = value * 10 + (c - '0');
         if (value > kMaxTickIntervalMs)
-            return kDefaultTickIntervalMs;
+            return std::nullopt;
     }
-    return value >= 1 ? static_cast<int>(value) : kDefaultTickIntervalMs;
+    if (value < 1)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+int TickIntervalFromText(std::string_view text)
+{
+    return ParseTickInterval(text).value_or(kDefaultTickIntervalMs);
 }
 
 } // namespace qorv

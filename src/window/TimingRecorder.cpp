@@ -1,17 +1,116 @@
-// The timing recorder: page switch (line start times) and character advance.
+// The timing recorder: page switch (line start times) and character advance,
+// and the keys that press them for timing by ear.
 
 #include "window/FormMain.h"
 
+#include "disc/CdAudio.h"
+#include "profile/Profile.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
 namespace qorv {
+
+namespace {
+
+// LabelNowTime's caption until the lyrics clock's first tick shows a time.
+const QString kNowTimeBeforeFirstTick = QStringLiteral("NowTime");
+
+// The first character of `text`: one code point, so a character outside the
+// Basic Multilingual Plane is never cut in half.
+QString firstCharacter(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    return text.left(text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1);
+}
+
+} // namespace
+
+std::string FormMain::trackSection(int track) const
+{
+    return discKey_ + "-" + std::to_string(track);
+}
 
 void FormMain::commandPageKirikaeClick()
 {
-    // Writes the shown track time as T<PageNo> and previews line W<PageNo> in blue.
+    const int track = cd_.GetNowTrack();
+    if (pageStarted_) {
+        ++pageNo_;
+    } else {
+        pageStarted_ = true;
+        pageNo_ = 0;
+    }
+    const std::string section = trackSection(track);
+    const std::string index = std::to_string(pageNo_);
+    labelKashiBlue_->setText(QString::fromStdString(ReadIniString(section, "W" + index, "", lyricsPath())));
+
+    // The line starts at the time the user saw when pressing: the one the last
+    // tick put into LabelNowTime. Before the first tick the label holds no
+    // time, and storing its caption would give the line a start that never
+    // comes; the device is asked instead.
+    const QString shown = labelNowTime_->text();
+    const std::string time = shown == kNowTimeBeforeFirstTick ? cd_.GetNowTime() : shown.toStdString();
+    writeLyrics(section, "T" + index, time);
 }
 
 void FormMain::commandMojiOkuriClick()
 {
-    // Writes the current track time as S<LineNo - 1>-<CharNo>.
+    const int track = cd_.GetNowTrack();
+    const std::string now = cd_.GetNowTime();
+    // Presses while the same line is on screen count its characters on from
+    // CharNo (which the lyrics clock also counts); a new line starts at 0.
+    if (lineNo_ == timedLineNo_) {
+        charNo_ += 1;
+    } else {
+        timedLineNo_ = lineNo_;
+        charNo_ = 0;
+    }
+    labelKashiBlue_->setText(firstCharacter(labelKashiBlack_->text()));
+    // While line n is on screen LineNo is n + 1: the key is Sn-k.
+    writeLyrics(trackSection(track), "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText(), now);
+}
+
+void FormMain::setUpRecorderKeys()
+{
+    // Timing tools tap syllables with the space bar and start a new line with
+    // Enter: Space is the largest key for the most frequent press, and Enter
+    // (either of the keyboard's two) the line's start.
+    pageKirikaeKey_ = new QShortcut(this);
+    pageKirikaeKey_->setObjectName(QStringLiteral("PageKirikaeKey"));
+    pageKirikaeKey_->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    mojiOkuriKey_ = new QShortcut(this);
+    mojiOkuriKey_->setObjectName(QStringLiteral("MojiOkuriKey"));
+    mojiOkuriKey_->setKeys({QKeySequence(Qt::Key_Space)});
+    for (QShortcut* key : {pageKirikaeKey_, mojiOkuriKey_}) {
+        key->setContext(Qt::WindowShortcut);
+        // A held key must not write one time after another.
+        key->setAutoRepeat(false);
+    }
+    // The shortcut takes the key press before the focused widget sees it, so
+    // a focused push button is never clicked by the same Space.
+    connect(pageKirikaeKey_, &QShortcut::activated, this,
+            [this] { pressRecorderKey(&FormMain::commandPageKirikaeClick); });
+    connect(mojiOkuriKey_, &QShortcut::activated, this,
+            [this] { pressRecorderKey(&FormMain::commandMojiOkuriClick); });
+
+    commandPageKirikae_->setToolTip(
+        QStringLiteral("今の時刻を次の行の始まりとして記録します (キー: Enter)"));
+    commandMojiOkuri_->setToolTip(
+        QStringLiteral("今の時刻を表示中の行の次の文字の時刻として記録します (キー: Space)"));
+}
+
+void FormMain::pressRecorderKey(void (FormMain::*press)())
+{
+    // Inside a text box the keys belong to the text: Space is typed there (the
+    // box claims it before the shortcut) and Enter records nothing.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr)
+        return;
+    (this->*press)();
 }
 
 } // namespace qorv

@@ -2,16 +2,78 @@
 
 #include "window/FormMain.h"
 
+#include "window/SaveFailureNotice.h"
+#include "window/TickInterval.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+
 namespace qorv {
+
+namespace {
+
+// A title pasted from several lines comes in with its line breaks; a title is
+// one line, in the data file and on its track button, so they are dropped.
+QString withoutLineBreaks(const QString& text)
+{
+    QString title = text;
+    title.remove(QLatin1Char('\r'));
+    title.remove(QLatin1Char('\n'));
+    title.remove(QChar::LineSeparator);
+    title.remove(QChar::ParagraphSeparator);
+    return title;
+}
+
+// The title in `box` as it will be stored; the box shows the same.
+QString takeTitle(QLineEdit* box)
+{
+    const QString title = withoutLineBreaks(box->text());
+    if (title != box->text())
+        box->setText(title);
+    return title;
+}
+
+} // namespace
 
 void FormMain::command2Click()
 {
-    // Stores Text3 as the disc title and each Text2 as its track's title; relabels the track buttons.
+    writeLyrics(discKey_, "Title", takeTitle(text3_).toStdString());
+    // Only the tracks that have a slot have a box to take a title from.
+    const int lastSlot = std::min(lastTrackIndex_, kTrackSlots - 1);
+    for (int i = 0; i <= lastSlot; ++i) {
+        const QString title = takeTitle(text2_[i]);
+        writeLyrics(trackSection(i + 1), "Title", title.toStdString());
+        commandMusicList_[i]->setText(title);
+    }
+}
+
+QString FormMain::intervalRejectedMessage(int currentIntervalMs)
+{
+    return QStringLiteral("Interval変更: 間隔は 1 から %1 までの整数 (ミリ秒) を半角数字で入力してください。"
+                          "間隔は %2 ミリ秒のままです。")
+        .arg(kMaxTickIntervalMs)
+        .arg(currentIntervalMs);
 }
 
 void FormMain::command1Click()
 {
-    // Applies Text1 as Timer1's period and stores it as Config/TimerInterval.
+    const std::string typed = text1_->text().toStdString();
+    const std::optional<int> interval = ParseTickInterval(typed);
+    if (!interval) {
+        // Nothing changes: neither the tick nor the stored value.
+        showNotice(intervalRejectedMessage(timer1_->interval()));
+        return;
+    }
+    // A notice about an earlier rejected interval no longer applies.
+    if (!noticeBar_->isHidden() && saveNotice_->message() == intervalRejectedMessage(timer1_->interval()))
+        dismissSaveFailure();
+    // QTimer applies a new period to the running timer from its next tick.
+    timer1_->setInterval(*interval);
+    writeSettings("Config", "TimerInterval", typed);
 }
 
 } // namespace qorv
