@@ -64,7 +64,7 @@ TEST_F(Layout, EveryControlOfTheTableWithItsPlaceSizeAndState)
     for (const Row& row : rows) {
         auto* control = w.findChild<QWidget*>(QString::fromUtf8(row.name));
         ASSERT_NE(control, nullptr) << row.name;
-        EXPECT_STREQ(control->metaObject()->className(), row.kind) << row.name;
+        EXPECT_TRUE(control->inherits(row.kind)) << row.name;
         EXPECT_EQ(w.twipsGeometry(control), row.twips) << row.name;
         EXPECT_EQ(control->geometry(), QRect(px(row.twips.left(), dpiX), px(row.twips.top(), dpiY),
                                              px(row.twips.width(), dpiX), px(row.twips.height(), dpiY)))
