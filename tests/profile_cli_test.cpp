@@ -94,6 +94,22 @@ TEST(QorvProfileTool, GetSetAndImportLines)
     }
 }
 
+TEST(QorvProfileTool, ImportWarnsAboutLinesThatWillNotReadBackWhole)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    const std::string lines = folder.file("lines.txt");
+    std::string longLine;
+    for (int i = 0; i < 130; ++i)
+        longLine += "表";
+    WriteBytes(lines, "fine?\n歌😀\n" + longLine + "\n");
+    const Outcome outcome = RunTool({"import-lines", data, "s", lines}, folder.file("err.txt"));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err.find("line 1"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("line 2 holds characters Shift_JIS cannot hold"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("line 3 takes 260 bytes"), std::string::npos) << outcome.err;
+}
+
 TEST(QorvProfileTool, FailedSaveExitsWithOne)
 {
     ScratchFolder folder;
