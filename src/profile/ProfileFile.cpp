@@ -80,8 +80,11 @@ ProfileFile::ProfileFile(std::string fileBytes)
 
 std::size_t ProfileFile::charLength(std::size_t pos) const
 {
-    // UTF-8 needs no care: its multi-byte sequences hold no ASCII bytes.
-    return encoding_ == Encoding::Cp932 ? cp932::CharLength(text_, pos) : 1;
+    // UTF-8 needs no care: its multi-byte sequences hold no ASCII bytes. In
+    // CP932 only a byte from 0x81 up can start a double-byte character.
+    if (encoding_ != Encoding::Cp932 || static_cast<unsigned char>(text_[pos]) < 0x81)
+        return 1;
+    return cp932::CharLength(text_, pos);
 }
 
 ProfileFile::Line ProfileFile::scanLine(std::size_t start) const
@@ -169,7 +172,11 @@ void ProfileFile::parse()
 {
     sections_.clear();
     sectionByName_.clear();
-    slots_.assign(16, Slot{kEmpty, 0});
+    // Sized once for the most keys the file can hold, one a line, at three
+    // quarters full: growing it while parsing would cost more than the parse.
+    const auto lineFeeds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
+    const auto returns = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\r'));
+    slots_.assign((std::max(lineFeeds, returns) + 1) * 4 / 3 + 16, Slot{kEmpty, 0});
     keyCount_ = 0;
     eol_ = "\r\n";
     bool eolSeen = false;
@@ -196,16 +203,12 @@ void ProfileFile::parse()
             }
             if (indexed) {
                 const std::size_t section = sections_.size() - 1;
-                const std::string key = foldFileName(line.nameBegin, line.nameEnd);
-                if (!findKey(section, key))
-                    addKey(section, key, static_cast<std::uint32_t>(pos));
+                addKey(section, foldFileName(line.nameBegin, line.nameEnd), static_cast<std::uint32_t>(pos));
                 sections_[section].insertAt = static_cast<std::uint32_t>(line.end);
             }
         }
         pos = line.end;
     }
-    // The table grew by doubling; settle it at three quarters full.
-    rehash(keyCount_ * 4 / 3 + 16);
 }
 
 void ProfileFile::rehash(std::size_t size)
@@ -242,11 +245,19 @@ std::optional<std::uint32_t> ProfileFile::findKey(std::size_t section, const std
 void ProfileFile::addKey(std::size_t section, const std::string& foldedKey, std::uint32_t line)
 {
     if ((keyCount_ + 1) * 5 > slots_.size() * 4)
-        rehash(slots_.size() * 2);
+        rehash(slots_.size() * 3 / 2);
     const std::uint32_t hash = HashName(section, foldedKey);
+    const std::size_t begin = sections_[section].start;
+    const std::size_t end = sectionEnd(section);
     std::size_t i = SlotFor(hash, slots_.size());
-    while (slots_[i].line != kEmpty)
-        i = i + 1 == slots_.size() ? 0 : i + 1;
+    for (; slots_[i].line != kEmpty; i = i + 1 == slots_.size() ? 0 : i + 1) {
+        const Slot& slot = slots_[i];
+        if (slot.hash != hash || slot.line < begin || slot.line >= end)
+            continue;
+        const Line other = scanLine(slot.line);
+        if (foldFileName(other.nameBegin, other.nameEnd) == foldedKey)
+            return; // an earlier line of the same name wins
+    }
     slots_[i] = Slot{line, hash};
     ++keyCount_;
 }

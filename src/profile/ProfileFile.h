@@ -76,6 +76,7 @@ private:
     std::size_t sectionEnd(std::size_t index) const;
     std::optional<std::uint32_t> findKey(std::size_t section, const std::string& foldedKey) const;
     void rehash(std::size_t size);
+    // Indexes the key line unless the section already has a key of that name.
     void addKey(std::size_t section, const std::string& foldedKey, std::uint32_t line);
     void replaceText(std::size_t pos, std::size_t length, std::string_view replacement);
 
