@@ -1,4 +1,5 @@
 #include "profile/Profile.h"
+#include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,34 @@ TEST(ProfileCache, SeesAFileChangedBehindIt)
         }
         EXPECT_EQ(ReadIniString("s", "k", "", path), next) << c.name;
     }
+}
+
+// Tools and tests may call from several threads: every write must land and
+// every read must see a whole value.
+TEST(ProfileCache, ThreadsShareOneFile)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string section = "52:37:45-" + std::to_string(t + 1);
+            for (int i = 0; i < kWrites; ++i) {
+                const std::string key = "S0-" + std::to_string(i);
+                EXPECT_TRUE(WriteIniString(section, key, "表" + std::to_string(i), path)) << LastWriteIniError();
+                EXPECT_EQ(ReadIniString(section, key, "", path), "表" + std::to_string(i));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const ProfileFile fresh(ReadBytes(path));
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(fresh.read("52:37:45-" + std::to_string(t + 1), "S0-" + std::to_string(i)).value_or(""),
+                      "表" + std::to_string(i)) << t << "/" << i;
 }
 
 TEST(WriteIniString, FailureReturnsFalseWithAReasonAndLeavesNoTrace)
