@@ -7,6 +7,7 @@
 #include "profile/Cp932.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>

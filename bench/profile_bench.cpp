@@ -51,14 +51,17 @@ const Fixture& Small()
     return fixture;
 }
 
-const Fixture& Pick(const benchmark::State& state)
+void ReportMemory(benchmark::State& state, const Fixture& f)
 {
-    return state.range(0) ? Large() : Small();
+    const auto cached = static_cast<double>(CachedProfileBytes(f.path));
+    state.counters["file_bytes"] = static_cast<double>(f.file.bytes);
+    state.counters["cache_bytes"] = cached;
+    state.counters["cache_per_file_byte"] = cached / static_cast<double>(f.file.bytes);
 }
 
-void BM_ReadIniString(benchmark::State& state)
+void BM_ReadIniString(benchmark::State& state, bool large)
 {
-    const Fixture& f = Pick(state);
+    const Fixture& f = large ? Large() : Small();
     std::mt19937 random(42);
     ReadIniString("", "", "", f.path); // parse once, outside the timing
     for (auto _ : state) {
@@ -66,16 +69,14 @@ void BM_ReadIniString(benchmark::State& state)
         benchmark::DoNotOptimize(ReadIniString(section, key, "", f.path));
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["file_bytes"] = static_cast<double>(f.file.bytes);
-    state.counters["cache_bytes"] = static_cast<double>(CachedProfileBytes(f.path));
-    state.counters["cache_per_file_byte"] =
-        static_cast<double>(CachedProfileBytes(f.path)) / static_cast<double>(f.file.bytes);
+    ReportMemory(state, f);
 }
-BENCHMARK(BM_ReadIniString)->Arg(1)->Arg(0)->ArgName("large");
+BENCHMARK_CAPTURE(BM_ReadIniString, data_5MB, true);
+BENCHMARK_CAPTURE(BM_ReadIniString, small_1KB, false);
 
-void BM_WriteIniStringDurable(benchmark::State& state)
+void BM_WriteIniStringDurable(benchmark::State& state, bool large)
 {
-    const Fixture& f = Pick(state);
+    const Fixture& f = large ? Large() : Small();
     std::mt19937 random(43);
     ReadIniString("", "", "", f.path);
     for (auto _ : state) {
@@ -84,8 +85,10 @@ void BM_WriteIniStringDurable(benchmark::State& state)
             state.SkipWithError(LastWriteIniError().c_str());
     }
     state.SetItemsProcessed(state.iterations());
+    ReportMemory(state, f); // after the writes: the text must not have doubled
 }
-BENCHMARK(BM_WriteIniStringDurable)->Arg(1)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteIniStringDurable, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteIniStringDurable, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a read costs after another program changed the file: one full parse.
 void BM_ParseLargeFile(benchmark::State& state)
