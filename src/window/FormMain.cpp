@@ -3,6 +3,7 @@
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
+#include "window/CaptionLabel.h"
 #include "window/SaveFailureNotice.h"
 
 #include <QAction>
@@ -98,8 +99,7 @@ QWidget* FormMain::createControl(const ControlSpec& spec, int index)
         control = new QLineEdit(caption, client_);
         break;
     case ControlKind::Label: {
-        auto* label = new QLabel(caption, client_);
-        label->setTextFormat(Qt::PlainText); // lyrics and times are text, never markup
+        auto* label = new CaptionLabel(caption, client_);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setAutoFillBackground(spec.opaque);
         if (!spec.opaque)

@@ -4,9 +4,11 @@
 
 namespace qorv::test {
 
-FormMain& WindowFixture::open()
+FormMain& WindowFixture::open(const std::filesystem::path& programDirectory)
 {
-    window = std::make_unique<FormMain>(cd, directory.path().toStdString(), [this] { ++endCalls; });
+    const std::filesystem::path folder =
+        programDirectory.empty() ? std::filesystem::path(directory.path().toStdString()) : programDirectory;
+    window = std::make_unique<FormMain>(cd, folder, [this] { ++endCalls; });
     return *window;
 }
 

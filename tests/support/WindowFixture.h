@@ -19,7 +19,8 @@ class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(directory.isValid()); }
 
-    FormMain& open();
+    // Opens the window on the temporary directory, or on `programDirectory` when given.
+    FormMain& open(const std::filesystem::path& programDirectory = {});
     std::string lyricsFile() const;
     std::string settingsFile() const;
 

@@ -1,0 +1,173 @@
+#include "profile/Profile.h"
+#include "profile/ProfileFile.h"
+#include "support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace qorv;
+using test::ReadBytes;
+using test::ScratchFolder;
+using test::WriteBytes;
+
+const std::string kHyo = "\x95\x5C"; // 表, trail byte '\'
+const std::string kZo = "\x83\x5D";  // ゾ, trail byte ']'
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::string section;
+    std::string key;
+    std::string expected; // the default is "dflt"
+};
+
+TEST(ReadIniString, ReadsFilesMadeOnWindows)
+{
+    const std::string longHyo = [] {
+        std::string s;
+        for (int i = 0; i < 128; ++i)
+            s += "\x95\x5C";
+        return s;
+    }();
+    const std::string expectedHyo = [] {
+        std::string s;
+        for (int i = 0; i < 127; ++i)
+            s += "表";
+        return s;
+    }();
+    const ReadCase cases[] = {
+        {"blanks around names and values", "[ Sec\t]\r\n  Key \t=  a b  \r\n", "Sec", "Key", "a b"},
+        {"blanks in the call", "[Sec]\r\nKey=v\r\n", " Sec\t", "\tKey ", "v"},
+        {"ASCII case ignored", "[SeC]\nKEY=v\n", "sec", "kEy", "v"},
+        {"full-width letters keep their case", "[\x82\x60]\nk=v\n", "ａ", "k", "dflt"},
+        {"first section wins, later one is hidden", "[s]\nk=1\n[S]\nk=2\nj=3\n", "s", "k", "1"},
+        {"keys of a repeated section are not merged", "[s]\nk=1\n[S]\nk=2\nj=3\n", "s", "j", "dflt"},
+        {"first key wins", "[s]\nk=1\nK=2\n", "s", "k", "1"},
+        {"keys above the first header", "k=top\n[s]\nk=s\n", "", "k", "top"},
+        {"header runs to the last ]", "[a]b] \nk=v\n", "a]b", "k", "v"},
+        {"line without = is no key", "[s]\nk\n", "s", "k", "dflt"},
+        {"key after a line without =", "[s]\nk\nk=v\n", "s", "k", "v"},
+        {"value keeps later =", "[s]\nk=a=b\n", "s", "k", "a=b"},
+        {"double quotes removed", "[s]\nk=\" q \"\n", "s", "k", " q "},
+        {"single quotes removed", "[s]\nk='q'\n", "s", "k", "q"},
+        {"mismatched quotes kept", "[s]\nk='q\"\n", "s", "k", "'q\""},
+        {"CR line endings", "[s]\rj=1\rk=v\r", "s", "k", "v"},
+        {"mixed line endings", "[s]\r\nj=1\nk=v\r[t]\n", "s", "k", "v"},
+        {"last line without an ending", "[s]\nk=v", "s", "k", "v"},
+        {"empty value wins over the default", "[s]\nk=\n", "s", "k", ""},
+        {"missing section", "[s]\nk=v\n", "t", "k", "dflt"},
+        {"missing key", "[s]\nk=v\n", "s", "j", "dflt"},
+        {"NUL-led section is the empty one", "k=top\n", std::string("\0junk", 5), "k", "top"},
+        {"0x5C trail in a value", "[s]\nk=" + kHyo + "\n", "s", "k", "表"},
+        {"0x5D trail in a header", "[" + kZo + "]\nk=v\n", "ゾ", "k", "v"},
+        {"0x5D trail ends a key name", "[s]\n" + kZo + "=v\n", "s", "ゾ", "v"},
+        {"half-width kana", "[s]\n\xB6\xD7\xB5\xB9=\xB1\n", "s", "ｶﾗｵｹ", "ｱ"},
+        {"invalid bytes read as U+FFFD", "[s]\nk=a\x81\x20z\n", "s", "k", "a\xEF\xBF\xBD z"},
+        {"cut to 255 bytes on a character boundary", "[s]\nk=" + longHyo + "\n", "s", "k", expectedHyo},
+        {"255 single bytes kept whole", "[s]\nk=" + std::string(255, 'x') + "yz\n", "s", "k", std::string(255, 'x')},
+        {"UTF-8 file", "\xEF\xBB\xBF[表]\r\nキー=ゾ\r\n", "表", "キー", "ゾ"},
+        {"UTF-16LE file", test::Utf16Bytes(u"[表]\r\nk=ゾ\r\n", false), "表", "k", "ゾ"},
+        {"UTF-16BE file", test::Utf16Bytes(u"[表]\r\nk=ゾ\r\n", true), "表", "k", "ゾ"},
+    };
+    ScratchFolder folder;
+    int n = 0;
+    for (const ReadCase& c : cases) {
+        const std::string path = folder.file("read" + std::to_string(n++) + ".ini");
+        WriteBytes(path, c.file);
+        EXPECT_EQ(ReadIniString(c.section, c.key, "dflt", path), c.expected) << c.name;
+    }
+}
+
+TEST(ReadIniString, MissingOrUnreadableFileGivesTheDefault)
+{
+    ScratchFolder folder;
+    EXPECT_EQ(ReadIniString("Config", "TimerInterval", "100", folder.file("qorv.ini")), "100");
+    EXPECT_EQ(ReadIniString("Config", "TimerInterval", "100", folder.path()), "100"); // a folder
+}
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    std::string section, key, value;
+    std::string after;
+    std::string readBack;
+};
+
+TEST(WriteIniString, ChangesOneLineOrAddsOne)
+{
+    const WriteCase cases[] = {
+        {"new file", "", "Sec", "Key", "Val", "[Sec]\r\nKey=Val\r\n", "Val"},
+        {"replaces the value, keeps every other byte",
+         "; note\r\n[s]\r\n\r\nk = old \r\nj=1\r\n", "s", "K", "new", "; note\r\n[s]\r\n\r\nk =new\r\nj=1\r\n", "new"},
+        {"new key after the last key of its section", "[a]\nx=1\n\n[b]\ny=2\n", "A", "z", "3",
+         "[a]\nx=1\nz=3\n\n[b]\ny=2\n", "3"},
+        {"new key in a section without keys", "[a]\n[b]\n", "a", "k", "v", "[a]\nk=v\n[b]\n", "v"},
+        {"new key after a last line without an ending", "[a]\nx=1", "a", "k", "v", "[a]\nx=1\nk=v", "v"},
+        {"new section at the end", "[a]\rx=1\r", "b", "k", "v", "[a]\rx=1\r[b]\rk=v\r", "v"},
+        {"new section after a last line without an ending", "[a]\nx=1", "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n", "v"},
+        {"first of repeated sections and keys", "[s]\nk=1\nk=2\n[s]\nk=3\n", "s", "k", "9",
+         "[s]\nk=9\nk=2\n[s]\nk=3\n", "9"},
+        {"key above the first header", "k=1\n[s]\nk=2\n", "", "k", "9", "k=9\n[s]\nk=2\n", "9"},
+        {"empty section made when there is none", "[s]\nk=1\n", "", "k", "9", "[s]\nk=1\n[]\nk=9\n", "9"},
+        {"empty value", "[s]\nk=v\n", "s", "k", "", "[s]\nk=\n", ""},
+        {"blanks trimmed from the call", "", " s ", " k ", "  v w\t", "[s]\r\nk=v w\r\n", "v w"},
+        {"line breaks never reach the file", "[s]\r\nk=1\r\n", "s", "k", "a\r\n[evil]\r\nx=b",
+         "[s]\r\nk=a[evil]x=b\r\n", "a[evil]x=b"},
+        {"line breaks dropped from names", "", "s\n[t]", "k\r\n", "v", "[s[t]]\r\nk=v\r\n", "v"},
+        {"text CP932 cannot hold becomes ?", "", "s", "k", "表😀", "[s]\r\nk=" + kHyo + "?\r\n", "表?"},
+        {"unmappable key finds its ? again", "[s]\r\n?=1\r\n", "s", "😀", "2", "[s]\r\n?=2\r\n", "2"},
+        {"0x5D trail header found, not duplicated", "[" + kZo + "]\r\nk=1\r\n", "ゾ", "k", "2",
+         "[" + kZo + "]\r\nk=2\r\n", "2"},
+        {"0x5C trail value replaced whole", "[s]\r\nk=" + kHyo + kHyo + "\r\nj=1\r\n", "s", "k", "x",
+         "[s]\r\nk=x\r\nj=1\r\n", "x"},
+        {"invalid bytes on other lines untouched", "[s]\r\nbad=\x81\x20\xFF\x85\x40\r\nk=1\r\n", "s", "k", "2",
+         "[s]\r\nbad=\x81\x20\xFF\x85\x40\r\nk=2\r\n", "2"},
+        {"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[s]\nk=1\n", "s", "j", "表", "\xEF\xBB\xBF[s]\nk=1\nj=表\n", "表"},
+        {"UTF-16LE file stays UTF-16LE", test::Utf16Bytes(u"[s]\r\nk=1\r\n", false), "s", "k", "ゾ",
+         test::Utf16Bytes(u"[s]\r\nk=ゾ\r\n", false), "ゾ"},
+    };
+    ScratchFolder folder;
+    int n = 0;
+    for (const WriteCase& c : cases) {
+        const std::string path = folder.file("write" + std::to_string(n++) + ".ini");
+        if (!c.before.empty())
+            WriteBytes(path, c.before);
+        ASSERT_TRUE(WriteIniString(c.section, c.key, c.value, path)) << c.name << ": " << LastWriteIniError();
+        EXPECT_EQ(ReadBytes(path), c.after) << c.name;
+        EXPECT_EQ(ReadIniString(c.section, c.key, "dflt", path), c.readBack) << c.name;
+    }
+}
+
+// Many writes into one file through the cache, which shifts its offsets after
+// every edit, must read the same as a fresh parse of the saved bytes.
+TEST(WriteIniString, CachedEditsMatchAFreshParse)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("data.qlt");
+    WriteBytes(path, "[52:37:45]\r\nTitle=" + kHyo + "\r\n\r\n[52:37:45-1]\r\nW0=" + kZo + "\r\n");
+    std::map<std::pair<std::string, std::string>, std::string> expected;
+    std::mt19937 random(7);
+    const std::string sections[] = {"52:37:45", "52:37:45-1", "52:37:45-2", ""};
+    const std::string values[] = {"", "00:01:02", "表示ソ", "ｶﾗｵｹ", std::string(300, 'x')};
+    for (int i = 0; i < 300; ++i) {
+        const std::string& section = sections[random() % 4];
+        const std::string key = (random() % 2 ? "S" : "T") + std::to_string(random() % 20);
+        const std::string& value = values[random() % 5];
+        ASSERT_TRUE(WriteIniString(section, key, value, path)) << LastWriteIniError();
+        expected[{section, key}] = value.substr(0, 255);
+    }
+    const ProfileFile fresh(ReadBytes(path));
+    for (const auto& [where, value] : expected) {
+        EXPECT_EQ(ReadIniString(where.first, where.second, "dflt", path), value) << where.first << "/" << where.second;
+        EXPECT_EQ(fresh.read(where.first, where.second).value_or("missing"), value) << where.first << "/" << where.second;
+    }
+    EXPECT_EQ(fresh.read("52:37:45", "Title").value_or(""), "表");
+    EXPECT_EQ(fresh.read("52:37:45-1", "W0").value_or(""), "ゾ");
+}
+
+} // namespace
