@@ -31,14 +31,30 @@ struct CueLayout {
     std::string discKey() const { return FramesToMsf(leadOutLsn - trackStartLsns.front() - 1); }
 };
 
+// libcdio's own handler ends the process on an error message; this one
+// keeps the last error for ours.
+inline std::string& LastCdioError()
+{
+    static std::string message;
+    return message;
+}
+
+inline void KeepCdioError(cdio_log_level_t level, const char* message)
+{
+    if (level >= CDIO_LOG_ERROR && message != nullptr)
+        LastCdioError() = message;
+}
+
 // The table of contents libcdio reads from the image, or nothing (with the
 // reason in `error`) when it cannot open it.
 inline std::optional<CueLayout> ReadCueLayout(const std::string& cuePath, std::string& error)
 {
-    cdio_loglevel_default = CDIO_LOG_ERROR; // keep libcdio's notes off the build log
+    cdio_log_set_handler(KeepCdioError);
+    LastCdioError().clear();
     CdIo_t* cd = cdio_open_cue(cuePath.c_str());
     if (cd == nullptr) {
-        error = "libcdio cannot open " + cuePath;
+        error = "cannot open the disc image " + cuePath +
+                (LastCdioError().empty() ? std::string() : " (" + LastCdioError() + ")");
         return std::nullopt;
     }
     CueLayout layout;
