@@ -1,9 +1,13 @@
 // qorv-profile: reads and writes the profile files (the Shift_JIS lyrics data
 // file among them) from the command line, through the program's own code.
 
+#include "profile/Cp932.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
+#include "profile/ProfileFile.h"
+#include "profile/ProfileNames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -99,6 +103,31 @@ bool IsLineKeyFrom(std::string_view key, std::size_t lineCount)
     return index >= lineCount;
 }
 
+// True when the data file is Shift_JIS, as every file without a byte-order
+// mark is (a missing one is made so).
+bool IsShiftJisFile(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char head[3] = {};
+    in.read(head, sizeof head);
+    const std::string_view start(head, static_cast<std::size_t>(in.gcount()));
+    return !start.starts_with("\xEF\xBB\xBF") && !start.starts_with("\xFF\xFE") && !start.starts_with("\xFE\xFF");
+}
+
+// Tells the user about lines the program will not show as they are.
+void WarnAboutLine(std::size_t number, const std::string& line, bool shiftJis)
+{
+    const std::string value = qorv::CleanProfileText(line);
+    const std::string stored = shiftJis ? qorv::cp932::Encode(value) : value;
+    const auto questionMarks = [](std::string_view text) { return std::count(text.begin(), text.end(), '?'); };
+    if (shiftJis && questionMarks(stored) != questionMarks(value))
+        std::cerr << "qorv-profile: warning: line " << number
+                  << " holds characters Shift_JIS cannot hold; they are stored as ?\n";
+    if (stored.size() > qorv::ProfileFile::kMaxValueBytes)
+        std::cerr << "qorv-profile: warning: line " << number << " takes " << stored.size()
+                  << " bytes; the program reads only the first " << qorv::ProfileFile::kMaxValueBytes << "\n";
+}
+
 int ImportLines(const std::string& file, const std::string& section, const std::string& textFile)
 {
     std::ifstream input(textFile, std::ios::binary);
@@ -123,9 +152,12 @@ int ImportLines(const std::string& file, const std::string& section, const std::
         return kExitBadInput;
     }
     const std::vector<std::string> lines = SplitLines(text);
+    const bool shiftJis = IsShiftJisFile(file);
     std::vector<std::pair<std::string, std::string>> values;
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        WarnAboutLine(i + 1, lines[i], shiftJis);
         values.emplace_back("W" + std::to_string(i), lines[i]);
+    }
     const std::size_t count = lines.size();
     if (!qorv::EditIniSection(section, values, [count](std::string_view key) { return IsLineKeyFrom(key, count); },
                               file)) {

@@ -126,12 +126,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
         error = path + " is too large";
         return std::nullopt;
     }
+    // Sized by fstat; a file that grows meanwhile is read through a small
+    // buffer, so the text is not left with room for a second copy.
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t done = 0;
+    char more[4096];
     for (;;) {
-        if (done == bytes.size())
-            bytes.resize(done + 65536);
-        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        const bool full = done == bytes.size();
+        const ssize_t got = full ? ::read(fd.get(), more, sizeof more)
+                                 : ::read(fd.get(), bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -140,13 +143,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
         }
         if (got == 0)
             break;
+        if (full)
+            bytes.append(more, static_cast<std::size_t>(got));
         done += static_cast<std::size_t>(got);
         if (done > static_cast<std::size_t>(kMaxFileBytes)) {
             error = path + " is too large";
             return std::nullopt;
         }
     }
-    bytes.resize(done);
+    if (done < bytes.size())
+        bytes.resize(done); // the file shrank while being read
     // The identity after the read: a change made while reading shows as a
     // new modification time on the next call, which then reads again.
     if (::fstat(fd.get(), &status) != 0) {

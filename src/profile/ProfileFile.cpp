@@ -39,7 +39,19 @@ std::uint32_t HashName(std::size_t section, std::string_view folded)
         hash ^= static_cast<unsigned char>(c);
         hash *= 16777619u;
     }
+    // Final mix: slots are chosen by the high bits.
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    hash *= 0xC2B2AE35u;
+    hash ^= hash >> 16;
     return hash;
+}
+
+// Maps a hash onto [0, size) without a division and for any size.
+std::size_t SlotFor(std::uint32_t hash, std::size_t size)
+{
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * size) >> 32);
 }
 
 } // namespace
@@ -157,7 +169,7 @@ void ProfileFile::parse()
 {
     sections_.clear();
     sectionByName_.clear();
-    slots_.assign(1024, Slot{kEmpty, 0});
+    slots_.assign(16, Slot{kEmpty, 0});
     keyCount_ = 0;
     eol_ = "\r\n";
     bool eolSeen = false;
@@ -192,15 +204,30 @@ void ProfileFile::parse()
         }
         pos = line.end;
     }
+    // The table grew by doubling; settle it at three quarters full.
+    rehash(keyCount_ * 4 / 3 + 16);
+}
+
+void ProfileFile::rehash(std::size_t size)
+{
+    std::vector<Slot> old(size, Slot{kEmpty, 0});
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+        if (slot.line == kEmpty)
+            continue;
+        std::size_t i = SlotFor(slot.hash, slots_.size());
+        while (slots_[i].line != kEmpty)
+            i = i + 1 == slots_.size() ? 0 : i + 1;
+        slots_[i] = slot;
+    }
 }
 
 std::optional<std::uint32_t> ProfileFile::findKey(std::size_t section, const std::string& foldedKey) const
 {
     const std::uint32_t hash = HashName(section, foldedKey);
-    const std::size_t mask = slots_.size() - 1;
     const std::size_t begin = sections_[section].start;
     const std::size_t end = sectionEnd(section);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = SlotFor(hash, slots_.size());; i = i + 1 == slots_.size() ? 0 : i + 1) {
         const Slot& slot = slots_[i];
         if (slot.line == kEmpty)
             return std::nullopt;
@@ -214,24 +241,12 @@ std::optional<std::uint32_t> ProfileFile::findKey(std::size_t section, const std
 
 void ProfileFile::addKey(std::size_t section, const std::string& foldedKey, std::uint32_t line)
 {
-    if ((keyCount_ + 1) * 10 > slots_.size() * 7) {
-        std::vector<Slot> old(slots_.size() * 2, Slot{kEmpty, 0});
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.line == kEmpty)
-                continue;
-            std::size_t i = slot.hash & mask;
-            while (slots_[i].line != kEmpty)
-                i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
+    if ((keyCount_ + 1) * 5 > slots_.size() * 4)
+        rehash(slots_.size() * 2);
     const std::uint32_t hash = HashName(section, foldedKey);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = SlotFor(hash, slots_.size());
     while (slots_[i].line != kEmpty)
-        i = (i + 1) & mask;
+        i = i + 1 == slots_.size() ? 0 : i + 1;
     slots_[i] = Slot{line, hash};
     ++keyCount_;
 }
@@ -259,6 +274,11 @@ std::optional<std::string> ProfileFile::read(std::string_view section, std::stri
 
 void ProfileFile::replaceText(std::size_t pos, std::size_t length, std::string_view replacement)
 {
+    // Grow by a little: doubling would hold room for a second copy of a
+    // large file for the rest of the run.
+    const std::size_t newSize = text_.size() - length + replacement.size();
+    if (newSize > text_.capacity())
+        text_.reserve(newSize + newSize / 64 + 256);
     text_.replace(pos, length, replacement);
     const std::int64_t delta = static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(length);
     if (delta == 0)

@@ -75,6 +75,7 @@ private:
     std::string encodeText(std::string_view utf8) const;
     std::size_t sectionEnd(std::size_t index) const;
     std::optional<std::uint32_t> findKey(std::size_t section, const std::string& foldedKey) const;
+    void rehash(std::size_t size);
     void addKey(std::size_t section, const std::string& foldedKey, std::uint32_t line);
     void replaceText(std::size_t pos, std::size_t length, std::string_view replacement);
 
@@ -85,7 +86,7 @@ private:
     std::string_view eol_ = "\r\n";
     std::vector<Section> sections_; // in file order; [0] is the part above the first header
     std::unordered_map<std::string, std::uint32_t> sectionByName_; // first section of each name
-    std::vector<Slot> slots_;       // open addressing, size a power of two
+    std::vector<Slot> slots_;       // open addressing, linear probing
     std::size_t keyCount_ = 0;
 };
 

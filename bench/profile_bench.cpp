@@ -1,0 +1,105 @@
+// Reads and durable writes of the profile files, on a ~5 MB lyrics data file
+// and on a ~1 KB one; memory of the cached copy against the file's size.
+//
+// The files go to the folder named by QORV_BENCH_DIR, else the current one:
+// durable write times depend on that folder's file system and disk.
+
+#include "datafile.h"
+
+#include "profile/Profile.h"
+#include "profile/ProfileCache.h"
+#include "profile/ProfileFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace qorv;
+
+std::string BenchPath(const char* name)
+{
+    const char* folder = std::getenv("QORV_BENCH_DIR");
+    return std::string(folder && *folder ? folder : ".") + "/" + name;
+}
+
+struct Fixture {
+    std::string path;
+    bench::DataFile file;
+};
+
+const Fixture& Large()
+{
+    static const Fixture fixture = [] {
+        Fixture f{BenchPath("bench-large.qlt"), {}};
+        f.file = bench::WriteBenchmarkDataFile(f.path);
+        return f;
+    }();
+    return fixture;
+}
+
+const Fixture& Small()
+{
+    static const Fixture fixture = [] {
+        Fixture f{BenchPath("bench-small.qlt"), {}};
+        f.file = bench::WriteSmallDataFile(f.path);
+        return f;
+    }();
+    return fixture;
+}
+
+const Fixture& Pick(const benchmark::State& state)
+{
+    return state.range(0) ? Large() : Small();
+}
+
+void BM_ReadIniString(benchmark::State& state)
+{
+    const Fixture& f = Pick(state);
+    std::mt19937 random(42);
+    ReadIniString("", "", "", f.path); // parse once, outside the timing
+    for (auto _ : state) {
+        const auto& [section, key] = bench::RandomKey(f.file, random);
+        benchmark::DoNotOptimize(ReadIniString(section, key, "", f.path));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["file_bytes"] = static_cast<double>(f.file.bytes);
+    state.counters["cache_bytes"] = static_cast<double>(CachedProfileBytes(f.path));
+    state.counters["cache_per_file_byte"] =
+        static_cast<double>(CachedProfileBytes(f.path)) / static_cast<double>(f.file.bytes);
+}
+BENCHMARK(BM_ReadIniString)->Arg(1)->Arg(0)->ArgName("large");
+
+void BM_WriteIniStringDurable(benchmark::State& state)
+{
+    const Fixture& f = Pick(state);
+    std::mt19937 random(43);
+    ReadIniString("", "", "", f.path);
+    for (auto _ : state) {
+        const auto& [section, key] = bench::RandomKey(f.file, random);
+        if (!WriteIniString(section, key, key[0] == 'W' ? "\x95\x5C\x83\x5D" : "01:02:03", f.path))
+            state.SkipWithError(LastWriteIniError().c_str());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteIniStringDurable)->Arg(1)->Arg(0)->ArgName("large")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a read costs after another program changed the file: one full parse.
+void BM_ParseLargeFile(benchmark::State& state)
+{
+    std::ifstream in(Large().path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        ProfileFile file{std::string(bytes)};
+        benchmark::DoNotOptimize(file.memoryBytes());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseLargeFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

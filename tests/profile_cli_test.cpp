@@ -1,0 +1,121 @@
+#include "support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using qorv::test::ReadBytes;
+using qorv::test::ScratchFolder;
+using qorv::test::WriteBytes;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+Outcome RunTool(const std::vector<std::string>& args, const std::string& errFile)
+{
+    std::string command = Quoted(std::string(QORV_BIN_DIR) + "/qorv-profile");
+    for (const std::string& arg : args)
+        command += " " + Quoted(arg);
+    command += " 2>" + Quoted(errFile);
+    Outcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return outcome;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.err = ReadBytes(errFile);
+    return outcome;
+}
+
+const std::string kTrack = "[52:37:45-3]\r\nTitle=\x95\x5C\r\nW0=old0\r\nT0=00:01:00\r\nW1=old1\r\nS0-0=00:01:10\r\n"
+                           "W2=old2\r\nw3=old3\r\nW05=kept\r\n[52:37:45-4]\r\nW3=other\r\n";
+
+TEST(QorvProfileTool, GetSetAndImportLines)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    const std::string lines = folder.file("lines.txt");
+    const std::string err = folder.file("err.txt");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string text; // lines.txt
+        int exitCode;
+        std::string out;
+        std::string after; // the data file afterwards
+    } cases[] = {
+        {"get prints UTF-8", {"get", data, "52:37:45-3", "title"}, "", 0, "表\n", kTrack},
+        {"get of a missing key prints the default", {"get", data, "x", "y", "dflt"}, "", 0, "dflt\n", kTrack},
+        {"set writes Shift_JIS", {"set", data, "52:37:45-3", "T0", "ゾ"}, "", 0, "",
+         "[52:37:45-3]\r\nTitle=\x95\x5C\r\nW0=old0\r\nT0=\x83\x5D\r\nW1=old1\r\nS0-0=00:01:10\r\n"
+         "W2=old2\r\nw3=old3\r\nW05=kept\r\n[52:37:45-4]\r\nW3=other\r\n"},
+        {"import replaces lines and removes the rest", {"import-lines", data, "52:37:45-3", lines},
+         "\xEF\xBB\xBF表示\r\nソ\n", 0, "",
+         "[52:37:45-3]\r\nTitle=\x95\x5C\r\nW0=\x95\x5C\x8E\xA6\r\nT0=00:01:00\r\nW1=\x83\x5C\r\nS0-0=00:01:10\r\n"
+         "W05=kept\r\n[52:37:45-4]\r\nW3=other\r\n"},
+        {"import into a new section", {"import-lines", data, "1:00:00-1", lines}, "a\n\nb", 0, "",
+         kTrack + "[1:00:00-1]\r\nW0=a\r\nW1=\r\nW2=b\r\n"},
+        {"import of invalid UTF-8", {"import-lines", data, "52:37:45-3", lines}, "ok\n\xFF\xFE\n", 2, "", kTrack},
+        {"import of a missing text file", {"import-lines", data, "52:37:45-3", folder.file("none.txt")}, "", 2, "",
+         kTrack},
+        {"missing arguments", {"set", data, "52:37:45-3", "T0"}, "", 2, "", kTrack},
+        {"unknown command", {"put", data, "s", "k", "v"}, "", 2, "", kTrack},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(data, kTrack);
+        std::remove(lines.c_str());
+        if (!c.text.empty())
+            WriteBytes(lines, c.text);
+        const Outcome outcome = RunTool(c.args, err);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, c.out) << c.name;
+        EXPECT_EQ(ReadBytes(data), c.after) << c.name;
+        EXPECT_EQ(outcome.err.empty(), c.exitCode == 0) << c.name << ": " << outcome.err;
+    }
+}
+
+TEST(QorvProfileTool, ImportWarnsAboutLinesThatWillNotReadBackWhole)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    const std::string lines = folder.file("lines.txt");
+    std::string longLine;
+    for (int i = 0; i < 130; ++i)
+        longLine += "表";
+    WriteBytes(lines, "fine?\n歌😀\n" + longLine + "\n");
+    const Outcome outcome = RunTool({"import-lines", data, "s", lines}, folder.file("err.txt"));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err.find("line 1"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("line 2 holds characters Shift_JIS cannot hold"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("line 3 takes 260 bytes"), std::string::npos) << outcome.err;
+}
+
+TEST(QorvProfileTool, FailedSaveExitsWithOne)
+{
+    ScratchFolder folder;
+    const Outcome outcome = RunTool({"set", folder.file("missing/qorv.qlt"), "s", "k", "v"}, folder.file("err.txt"));
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("No such file or directory"), std::string::npos) << outcome.err;
+}
+
+} // namespace
