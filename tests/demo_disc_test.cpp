@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -104,8 +103,9 @@ protected:
         folder = new ScratchFolder;
         made = RunTool("qorv-make-demo", {kSource, folder->path()}).exitCode == 0;
         const std::string bin = ReadBytes(folder->file("qorv-demo.bin"));
-        samples.resize(bin.size() / 2);
-        std::memcpy(samples.data(), bin.data(), samples.size() * 2); // little-endian, as is this machine
+        for (std::size_t i = 0; i + 1 < bin.size(); i += 2) // 16-bit little-endian
+            samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bin[i]) |
+                                                         static_cast<std::uint8_t>(bin[i + 1]) << 8));
         toc = ReadToc(folder->file("qorv-demo.cue"));
         lyrics = folder->file("qorv-demo.qlt");
     }

@@ -287,14 +287,14 @@ public:
         const long silentFrom = count - kGapSamples;
         const long releaseFrom = silentFrom - kReleaseSamples;
         std::uint32_t phase = 0;
-        std::int64_t level = kFullLevel; // Q15 after the attack
+        std::int64_t level = kFullLevel << 16; // Q31 after the attack, so that the decay does not stall
         for (long i = 0; i < count; ++i, phase += step) {
             std::int64_t envelope = 0;
             if (i < kAttackSamples) {
                 envelope = kFullLevel * i / kAttackSamples;
             } else if (i < silentFrom) {
-                level += (kSustainLevel - level) / kDecaySamples;
-                envelope = i < releaseFrom ? level : level * (silentFrom - i) / kReleaseSamples;
+                level += ((kSustainLevel << 16) - level) / kDecaySamples;
+                envelope = i < releaseFrom ? level >> 16 : (level >> 16) * (silentFrom - i) / kReleaseSamples;
             }
             const std::int64_t voice = (16 * wave(phase) + 6 * wave(2 * phase) + 3 * wave(3 * phase)) / 25;
             out.push_back(static_cast<std::int16_t>(voice * envelope / 32768 * kVolume / 32768));
