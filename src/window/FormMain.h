@@ -234,7 +234,6 @@ private:
     // ---- Timing recorder and titles/interval state ----
     void setUpRecorderKeys();
     void pressRecorderKey(void (FormMain::*press)());
-    std::string trackSection(int track) const;
 
     bool pageStarted_ = false; // set by the window's first page switch, never cleared
     int pageNo_ = 0;           // line index the page switch wrote last

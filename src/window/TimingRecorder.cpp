@@ -5,6 +5,7 @@
 
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
+#include "window/CodePoints.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -20,21 +21,7 @@ namespace {
 // LabelNowTime's caption until the lyrics clock's first tick shows a time.
 const QString kNowTimeBeforeFirstTick = QStringLiteral("NowTime");
 
-// The first character of `text`: one code point, so a character outside the
-// Basic Multilingual Plane is never cut in half.
-QString firstCharacter(const QString& text)
-{
-    if (text.isEmpty())
-        return QString();
-    return text.left(text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1);
-}
-
 } // namespace
-
-std::string FormMain::trackSection(int track) const
-{
-    return discKey_ + "-" + std::to_string(track);
-}
 
 void FormMain::commandPageKirikaeClick()
 {
@@ -70,7 +57,7 @@ void FormMain::commandMojiOkuriClick()
         timedLineNo_ = lineNo_;
         charNo_ = 0;
     }
-    labelKashiBlue_->setText(firstCharacter(labelKashiBlack_->text()));
+    labelKashiBlue_->setText(LeftCharacters(labelKashiBlack_->text(), 1));
     // While line n is on screen LineNo is n + 1: the key is Sn-k.
     writeLyrics(trackSection(track), "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText(), now);
 }
