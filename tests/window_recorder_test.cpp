@@ -115,6 +115,44 @@ TEST_F(Recorder, CharacterAdvanceBeforeAnyLineWritesLineMinusOneWithItsOwnTimes)
     EXPECT_EQ(w.charNo(), qorv::Counter(3));
 }
 
+TEST_F(Recorder, CharacterAdvanceDuringLineTwoWritesItsKeysFromZeroWithEachPressTime)
+{
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(qorv::WriteIniString(kKey + "-1", "T" + std::to_string(n), "00:0" + std::to_string(n + 1) + ":00",
+                                         lyricsFile()));
+    ASSERT_TRUE(qorv::WriteIniString(kKey + "-1", "W2", "小鳥がうたう", lyricsFile()));
+    FormMain& w = open();
+    const auto tickAt = [&](const char* position) {
+        device.setPosition(position);
+        w.timer1Tick();
+    };
+    tickAt("01:00:00:10"); // track start
+    tickAt("01:00:02:10"); // line 0
+    tickAt("01:00:02:20"); // line 1
+    ASSERT_EQ(w.lineNo(), qorv::Counter(2));
+    device.setPosition("01:00:02:30");
+    w.commandMojiOkuri()->click(); // a press while another line is on screen
+    EXPECT_EQ(stored(1, "S1-0"), "00:02:30");
+    tickAt("01:00:03:00"); // line 2
+    ASSERT_EQ(w.lineNo(), qorv::Counter(3));
+
+    const struct {
+        const char* position;
+        const char* key;
+        const char* time;
+    } presses[] = {{"01:00:03:10", "S2-0", "00:03:10"},
+                   {"01:00:03:35", "S2-1", "00:03:35"},
+                   {"01:00:04:02", "S2-2", "00:04:02"}};
+    for (const auto& press : presses) {
+        device.setPosition(press.position);
+        w.commandMojiOkuri()->click();
+        EXPECT_EQ(stored(1, press.key), press.time) << press.key;
+        EXPECT_EQ(w.labelKashiBlue()->text(), QStringLiteral("小")) << press.key;
+        w.timer1Tick(); // the clock runs between presses
+    }
+    EXPECT_EQ(stored(1, "S2-3"), "<missing>");
+}
+
 TEST_F(Recorder, FailedWriteShowsTheNoticeAndRecordingGoesOn)
 {
     const std::filesystem::path folder = directory.filePath(QStringLiteral("later")).toStdString();
