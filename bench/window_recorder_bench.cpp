@@ -1,0 +1,127 @@
+// What one recorder press costs the window's thread: the page switch (one
+// position query, one read, one durable write) and the character advance (two
+// position queries, one durable write), on a ~5 MB lyrics data file and on a
+// ~1 KB one, side by side. Each press runs on the calling thread from start to
+// end, so its wall time is the time the window cannot paint or tick.
+//
+// The files go to the folder named by QORV_BENCH_DIR, else the current one:
+// durable write times depend on that folder's file system and disk.
+
+#include "datafile.h"
+
+#include "disc/CdAudio.h"
+#include "disc/MciDevice.h"
+#include "profile/ProgramDirectory.h"
+#include "window/FormMain.h"
+#include "window/SaveFailureNotice.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace qorv;
+
+// A disc of the benchmark file, standing at 00:12:40 of track 3. The disc key
+// is the one the data file generator gives disc 100, so every press writes
+// into an existing section in the middle of the file.
+class StandingDisc final : public MciDevice {
+public:
+    std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override
+    {
+        const char* text = "";
+        if (command == "status cdaudio position")
+            text = "03:00:12:40";
+        else if (command == "status cdaudio length")
+            text = "60:02:25";
+        else if (command == "status cdaudio number of tracks")
+            text = "10";
+        std::strncpy(answer, text, answerLength - 1);
+        answer[answerLength - 1] = '\0';
+        return 0;
+    }
+};
+
+std::filesystem::path BenchFolder(const char* name)
+{
+    const char* base = std::getenv("QORV_BENCH_DIR");
+    std::filesystem::path folder = std::filesystem::path(base && *base ? base : ".") / name;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+struct Rig {
+    explicit Rig(bool large)
+        : folder(BenchFolder(large ? "recorder-bench-5MB" : "recorder-bench-1KB"))
+    {
+        const std::string lyrics = ProfilePath(folder, kLyricsFileName);
+        if (large)
+            bench::WriteBenchmarkDataFile(lyrics);
+        else
+            bench::WriteSmallDataFile(lyrics);
+        window = std::make_unique<FormMain>(cd, folder, [] {});
+        window->timer1()->stop(); // only the presses run
+        window->labelNowTime()->setText(QStringLiteral("00:12:40"));
+        window->labelKashiBlack()->setText(QStringLiteral("窓をあけたら"));
+    }
+
+    std::filesystem::path folder;
+    StandingDisc device;
+    CdAudio cd{device};
+    std::unique_ptr<FormMain> window;
+};
+
+bool Saved(const FormMain& window)
+{
+    return !window.saveFailureNotice()->isVisibleTo(&window);
+}
+
+void BM_PageSwitch(benchmark::State& state, bool large)
+{
+    Rig rig(large);
+    for (auto _ : state)
+        rig.window->commandPageKirikae()->click();
+    if (!Saved(*rig.window))
+        state.SkipWithError("a write failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_PageSwitch, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PageSwitch, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CharacterAdvance(benchmark::State& state, bool large)
+{
+    Rig rig(large);
+    for (auto _ : state)
+        rig.window->commandMojiOkuri()->click();
+    if (!Saved(*rig.window))
+        state.SkipWithError("a write failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_CharacterAdvance, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CharacterAdvance, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+// The window needs a QApplication; no display is needed.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
