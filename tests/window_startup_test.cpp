@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 using namespace std::string_literals;
 using qorv::FormMain;
@@ -57,13 +58,18 @@ TEST_F(StartUp, StoredTitlesFillSlotsCaptionAndEditBoxes)
     }
 }
 
-TEST_F(StartUp, CaptionShowsALiteralPlaceholderMark)
+TEST_F(StartUp, TitlesShowTheirMarksAsTyped)
 {
-    device.insertDisc(1, kKey);
+    device.insertDisc(2, kKey);
     ASSERT_TRUE(qorv::WriteIniString(kKey, "Title", "Best [*] Hits", lyricsFile()));
+    ASSERT_TRUE(qorv::WriteIniString(kKey + "-2", "Title", "Rock & Roll", lyricsFile()));
     FormMain& w = open();
     EXPECT_EQ(w.caption(), QStringLiteral("Best [*] Hits Support System"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Best [*][*] Hits Support System"));
+    w.show(); // the title the window system gets
+    EXPECT_EQ(w.windowHandle()->title(), QStringLiteral("Best [*] Hits Support System"));
+    // "&&" shows as "&", with no keyboard shortcut.
+    EXPECT_EQ(w.commandMusicList(1)->text(), QStringLiteral("Rock && Roll"));
+    EXPECT_EQ(w.text2(1)->text(), QStringLiteral("Rock & Roll"));
 }
 
 TEST_F(StartUp, TickIntervalFromTheSettingsFile)

@@ -195,6 +195,13 @@ void FormMain::setFocusOrder()
         setTabOrder(order[i - 1], order[i]);
 }
 
+void FormMain::setMusicListCaption(int index, const QString& caption)
+{
+    QString shown = caption;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    commandMusicList_.at(index)->setText(shown);
+}
+
 void FormMain::setCaption(const QString& caption)
 {
     caption_ = caption;
