@@ -183,6 +183,19 @@ void BM_ProcessFormMain5MBToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessFormMain5MBToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+void BM_ProcessFormMainWithoutDataFileToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = timeChild("--child-formmain-empty");
+        if (seconds < 0) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProcessFormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 void BM_ProcessBareWindowToFirstPaint(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -203,8 +216,11 @@ int runChild(int argc, char** argv, const std::string& mode, const std::string& 
     BenchDisc disc;
     qorv::CdAudio cd(disc);
     std::unique_ptr<QWidget> window;
+    QTemporaryDir empty;
     if (mode == "--child-formmain") {
         window = std::make_unique<qorv::FormMain>(cd, directory, [] {});
+    } else if (mode == "--child-formmain-empty") {
+        window = std::make_unique<qorv::FormMain>(cd, empty.path().toStdString(), [] {});
     } else {
         auto bare = std::make_unique<QMainWindow>();
         bare->setCentralWidget(new QLabel(QStringLiteral("qorv")));
