@@ -32,7 +32,9 @@ TEST_F(Titles, EveryBoxFilledStoresTheTitlesAndRelabelsTheButtons)
     FormMain& w = open();
     const QString captionBefore = w.caption();
     w.text3()->setText(QStringLiteral("夜明けのアルバム"));
-    const QString names[] = {QStringLiteral("朝の光"), QStringLiteral("川のほとり"), QStringLiteral("Song 3")};
+    const QString names[] = {QStringLiteral("朝の光"), QStringLiteral("川のほとり"), QStringLiteral("Rock & Roll")};
+    // A button shows "&&" as "&" (no keyboard shortcut is made of a title).
+    const QString buttonTexts[] = {names[0], names[1], QStringLiteral("Rock && Roll")};
     for (int i = 0; i < 3; ++i)
         w.text2(i)->setText(names[i]);
 
@@ -40,7 +42,7 @@ TEST_F(Titles, EveryBoxFilledStoresTheTitlesAndRelabelsTheButtons)
     EXPECT_EQ(title(kKey), "夜明けのアルバム");
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(trackTitle(i + 1), names[i].toStdString()) << i;
-        EXPECT_EQ(w.commandMusicList(i)->text(), names[i]) << i;
+        EXPECT_EQ(w.commandMusicList(i)->text(), buttonTexts[i]) << i;
     }
     EXPECT_EQ(trackTitle(4), "<missing>");
     EXPECT_EQ(w.caption(), captionBefore); // the caption follows at the next track start
@@ -50,7 +52,7 @@ TEST_F(Titles, EveryBoxFilledStoresTheTitlesAndRelabelsTheButtons)
     open();
     EXPECT_EQ(window->caption(), QStringLiteral("夜明けのアルバム Support System"));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(window->commandMusicList(i)->text(), names[i]) << i;
+        EXPECT_EQ(window->commandMusicList(i)->text(), buttonTexts[i]) << i;
 }
 
 TEST_F(Titles, EmptyBoxLeavesTheTrackUntitledAndItsNumberComesBack)

@@ -47,7 +47,7 @@ void FormMain::command2Click()
     for (int i = 0; i <= lastSlot; ++i) {
         const QString title = takeTitle(text2_[i]);
         writeLyrics(trackSection(i + 1), "Title", title.toStdString());
-        commandMusicList_[i]->setText(title);
+        setMusicListCaption(i, title);
     }
 }
 
