@@ -1,13 +1,18 @@
+#include "disc/CdAudio.h"
+#include "disc/NoDiscDevice.h"
+#include "profile/ProgramDirectory.h"
+#include "window/FormMain.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(" Support System"));
-    window.setCentralWidget(new QLabel(QStringLiteral("qorv")));
+
+    // Until the drive is wired in, the program runs against a drive with no disc.
+    qorv::NoDiscDevice device;
+    qorv::CdAudio cd(device);
+    qorv::FormMain window(cd, qorv::ProgramDirectory(), [] { QCoreApplication::quit(); });
     window.show();
     return app.exec();
 }

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "window/ControlTable.h"
+#include "window/Counter.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QRectF>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+namespace qorv {
+
+class CdAudio;
+class SaveFailureNotice;
+
+// The program's only window and the owner of all its state.
+//
+// Construction builds the controls from ControlTable() and runs the start-up
+// sequence (the window's load), so the state below is complete before the
+// first tick of Timer1. Closing the window, or its exit menu item, stops and
+// closes the CD device and calls `endProgram`.
+//
+// The handlers are grouped by source file: StartUpShutDown.cpp (load, unload,
+// arrangement, About), LyricsClock.cpp, PlaybackCommands.cpp,
+// TimingRecorder.cpp, TitlesInterval.cpp. All of them run on the window's
+// thread, one at a time.
+class FormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::function<void()> endProgram,
+             QWidget* parent = nullptr);
+    ~FormMain() override;
+
+    // Controls (objectName as in the control table; arrays end in "_<index>").
+    QPushButton* commandMusicList(int index) const { return commandMusicList_.at(index); }
+    QLineEdit* text2(int index) const { return text2_.at(index); }
+    QLineEdit* text3() const { return text3_; }
+    QPushButton* command2() const { return command2_; }
+    QLineEdit* text1() const { return text1_; }
+    QPushButton* command1() const { return command1_; }
+    QTimer* timer1() const { return timer1_; }
+    QPushButton* commandPlay() const { return commandPlay_; }
+    QPushButton* commandTeishi() const { return commandTeishi_; }
+    QLabel* labelKashiBlack() const { return labelKashiBlack_; }
+    QLabel* labelKashiRed() const { return labelKashiRed_; }
+    QLabel* labelKashiBlue() const { return labelKashiBlue_; }
+    QPushButton* commandPageKirikae() const { return commandPageKirikae_; }
+    QPushButton* commandMojiOkuri() const { return commandMojiOkuri_; }
+    QLabel* labelNowTime() const { return labelNowTime_; }
+    QLabel* labelShowTime() const { return labelShowTime_; }
+    QAction* m02() const { return m02_; }
+    QAction* m04() const { return m04_; }
+    QAction* m05() const { return m05_; }
+    QAction* m07() const { return m07_; }
+
+    // Window state.
+    const std::string& discKey() const { return discKey_; }
+    int lastTrackIndex() const { return lastTrackIndex_; }
+    Counter lineNo() const { return lineNo_; }
+    Counter charNo() const { return charNo_; }
+
+    // Sets the caption of track button `index` so that it shows `caption` as
+    // typed: an "&" in a title is text, not a keyboard shortcut.
+    void setMusicListCaption(int index, const QString& caption);
+
+    // The window caption as last set (setCaption keeps a literal "[*]" visible).
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+    // Twips: the stored geometry of a control (half twips kept), the stored
+    // outer height of the window, and the conversion to pixels by the screen's
+    // logical DPI (rounded here only).
+    QRectF twipsGeometry(const QWidget* control) const { return twips_.value(control); }
+    float outerHeightTwips() const { return outerHeightTwips_; }
+    int twipsToPixelsX(float twips) const;
+    int twipsToPixelsY(float twips) const;
+    // Height of the window system's frame around the window (caption bar and
+    // borders), in pixels: measured once shown, estimated before.
+    int frameDecorationHeight() const;
+
+    // Start-up, shut-down, arrangement, About (StartUpShutDown.cpp).
+    void SetDefaultHaichi();
+    std::unique_ptr<QMessageBox> createAboutBox();
+    void About();
+    static QString aboutText(); // three lines, separated by CR (character 13)
+
+    // Lyrics clock (LyricsClock.cpp).
+    void timer1Tick();
+    void KyokuChange();
+
+    // Playback commands (PlaybackCommands.cpp).
+    void commandPlayClick();
+    void commandTeishiClick();
+    void commandMusicListClick(int index);
+    void m04Click();
+    void m05Click();
+
+    // Timing recorder (TimingRecorder.cpp).
+    void commandPageKirikaeClick();
+    void commandMojiOkuriClick();
+
+    // Title registration and tick interval (TitlesInterval.cpp).
+    void command2Click();
+    void command1Click();
+
+    // The one place that tells the user that data could not be saved. Shown
+    // at the window's lower edge, not modal, stops no timer; stays until the
+    // user dismisses it or a later failure replaces its message.
+    void reportSaveFailure(const QString& fileName, const QString& reason);
+    SaveFailureNotice* saveFailureNotice() const { return saveNotice_; }
+    // WriteIniString into the lyrics data file / the settings file; a failed
+    // write is reported through reportSaveFailure. Returns whether it was saved.
+    bool writeLyrics(std::string_view section, std::string_view key, std::string_view value);
+    bool writeSettings(std::string_view section, std::string_view key, std::string_view value);
+
+    std::string lyricsPath() const;
+    std::string settingsPath() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void setFocusOrder();
+    QWidget* createControl(const ControlSpec& spec, int index);
+    void setTopTwips(QWidget* control, float top);
+    void placeControl(QWidget* control);
+    void applyOuterHeight();
+    void dismissSaveFailure();
+    bool write(std::string_view section, std::string_view key, std::string_view value,
+               std::string_view fileName);
+
+    void Load();   // the start-up sequence
+    void Unload(); // the shut-down sequence; runs once
+
+    CdAudio& cd_;
+    std::filesystem::path programDirectory_;
+    std::function<void()> endProgram_;
+
+    // Window state.
+    std::string discKey_;
+    int lastTrackIndex_ = -1;
+    Counter lineNo_;
+    Counter charNo_;
+
+    QString caption_;
+    QHash<const QWidget*, QRectF> twips_;
+    float outerHeightTwips_ = 0.0f;
+    int measuredDecoration_ = -1; // frame height once the window system has told it
+    bool unloaded_ = false;
+
+    QWidget* client_ = nullptr;
+    std::array<QPushButton*, kTrackSlots> commandMusicList_{};
+    std::array<QLineEdit*, kTrackSlots> text2_{};
+    QLineEdit* text3_ = nullptr;
+    QPushButton* command2_ = nullptr;
+    QLineEdit* text1_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QPushButton* commandPlay_ = nullptr;
+    QPushButton* commandTeishi_ = nullptr;
+    QLabel* labelKashiBlack_ = nullptr;
+    QLabel* labelKashiRed_ = nullptr;
+    QLabel* labelKashiBlue_ = nullptr;
+    QPushButton* commandPageKirikae_ = nullptr;
+    QPushButton* commandMojiOkuri_ = nullptr;
+    QLabel* labelNowTime_ = nullptr;
+    QLabel* labelShowTime_ = nullptr;
+    QAction* m02_ = nullptr;
+    QAction* m04_ = nullptr;
+    QAction* m05_ = nullptr;
+    QAction* m07_ = nullptr;
+    QStatusBar* noticeBar_ = nullptr;
+    SaveFailureNotice* saveNotice_ = nullptr;
+    int noticeGrowth_ = 0; // pixels the window grew to show the notice
+};
+
+} // namespace qorv

@@ -1,0 +1,53 @@
+#include "support/FakeMciDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qorv::test {
+
+std::uint32_t FakeMciDevice::sendString(std::string_view command, char* answer, unsigned answerLength)
+{
+    commands_.emplace_back(command);
+    const auto found = replies_.find(command);
+    if (found == replies_.end()) {
+        if (answerLength > 0)
+            answer[0] = '\0';
+        return mci_error::kDeviceNotReady;
+    }
+    const Reply& reply = found->second;
+    if (answerLength > 0) {
+        const std::size_t length = std::min<std::size_t>(reply.text.size(), answerLength - 1);
+        std::memcpy(answer, reply.text.data(), length);
+        answer[length] = '\0';
+    }
+    return reply.error;
+}
+
+void FakeMciDevice::setReply(const std::string& command, std::string text, std::uint32_t error)
+{
+    replies_[command] = Reply{std::move(text), error};
+}
+
+void FakeMciDevice::removeReply(const std::string& command)
+{
+    replies_.erase(command);
+}
+
+void FakeMciDevice::insertDisc(int trackCount, const std::string& length, const std::string& position)
+{
+    for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio",
+                                "stop cdaudio", "close cdaudio"})
+        setReply(command, "");
+    setReply("status cdaudio number of tracks", std::to_string(trackCount));
+    setReply("status cdaudio length", length);
+    setPosition(position);
+    for (int track = 1; track <= trackCount; ++track)
+        setReply("play cdaudio from " + std::to_string(track), "");
+}
+
+void FakeMciDevice::setPosition(const std::string& position)
+{
+    setReply("status cdaudio position", position);
+}
+
+} // namespace qorv::test
