@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 using namespace std::string_literals;
 using qorv::FormMain;
@@ -57,13 +58,18 @@ TEST_F(StartUp, StoredTitlesFillSlotsCaptionAndEditBoxes)
     }
 }
 
-TEST_F(StartUp, CaptionShowsALiteralPlaceholderMark)
+TEST_F(StartUp, TitlesShowTheirMarksAsTyped)
 {
-    device.insertDisc(1, kKey);
+    device.insertDisc(2, kKey);
     ASSERT_TRUE(qorv::WriteIniString(kKey, "Title", "Best [*] Hits", lyricsFile()));
+    ASSERT_TRUE(qorv::WriteIniString(kKey + "-2", "Title", "Rock & Roll", lyricsFile()));
     FormMain& w = open();
     EXPECT_EQ(w.caption(), QStringLiteral("Best [*] Hits Support System"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Best [*][*] Hits Support System"));
+    w.show(); // the title the window system gets
+    EXPECT_EQ(w.windowHandle()->title(), QStringLiteral("Best [*] Hits Support System"));
+    // "&&" shows as "&", with no keyboard shortcut.
+    EXPECT_EQ(w.commandMusicList(1)->text(), QStringLiteral("Rock && Roll"));
+    EXPECT_EQ(w.text2(1)->text(), QStringLiteral("Rock & Roll"));
 }
 
 TEST_F(StartUp, TickIntervalFromTheSettingsFile)
@@ -92,15 +98,27 @@ TEST_F(StartUp, TickIntervalFromTheSettingsFile)
 TEST_F(StartUp, NoDiscComesUpArrangedForAnEmptyList)
 {
     FormMain& w = open(); // every command fails: a drive with no disc
+    EXPECT_EQ(device.commands(), (std::vector<std::string>{"open cdaudio", "set cdaudio time format tmsf",
+                                                           "status cdaudio number of tracks",
+                                                           "status cdaudio length"}));
     EXPECT_EQ(w.lastTrackIndex(), -1);
     EXPECT_EQ(w.discKey(), std::string(8, '\0'));
     EXPECT_EQ(w.caption(), QStringLiteral(" Support System"));
+    EXPECT_EQ(w.text3()->text(), QString());
     for (int i = 0; i < qorv::kTrackSlots; ++i) {
         EXPECT_TRUE(w.commandMusicList(i)->isHidden()) << i;
         EXPECT_TRUE(w.text2(i)->isHidden()) << i;
     }
     EXPECT_FLOAT_EQ(static_cast<float>(w.twipsGeometry(w.commandPlay()).top()), -255.0f + 562.5f);
     EXPECT_EQ(w.timer1()->interval(), 100);
+}
+
+TEST_F(StartUp, NoDiscReadsTheTitleOfTheSectionWithTheEmptyName)
+{
+    ASSERT_TRUE(qorv::WriteIniString("", "Title", "no disc", lyricsFile()));
+    FormMain& w = open();
+    EXPECT_EQ(w.caption(), QStringLiteral("no disc Support System"));
+    EXPECT_EQ(w.text3()->text(), QStringLiteral("no disc"));
 }
 
 TEST_F(StartUp, DiscOfMoreThanEighteenTracksFillsEverySlot)

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -197,6 +198,13 @@ void FormMain::setFocusOrder()
         setTabOrder(order[i - 1], order[i]);
 }
 
+void FormMain::setMusicListCaption(int index, const QString& caption)
+{
+    QString shown = caption;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    commandMusicList_.at(index)->setText(shown);
+}
+
 void FormMain::setCaption(const QString& caption)
 {
     caption_ = caption;
@@ -253,6 +261,14 @@ void FormMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (measuredDecoration_ >= 0)
         return;
+    // On a screen of another logical DPI the same twips take other pixels.
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+        for (QObject* child : client_->children()) {
+            auto* control = qobject_cast<QWidget*>(child);
+            if (control != nullptr && twips_.contains(control))
+                placeControl(control);
+        }
+    }, Qt::UniqueConnection);
     // The frame is known once the window system has mapped the window: set
     // the outer height again with the real caption bar.
     QTimer::singleShot(0, this, [this] {

@@ -75,6 +75,10 @@ public:
     Counter lineNo() const { return lineNo_; }
     Counter charNo() const { return charNo_; }
 
+    // Sets the caption of track button `index` so that it shows `caption` as
+    // typed: an "&" in a title is text, not a keyboard shortcut.
+    void setMusicListCaption(int index, const QString& caption);
+
     // The window caption as last set (setCaption keeps a literal "[*]" visible).
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);

@@ -50,9 +50,9 @@ void FormMain::Load()
         text2_[i]->show();
         const QString title = fromUtf8(ReadIniString(discKey_ + "-" + std::to_string(i + 1), "Title", "", lyrics));
         if (title.isEmpty()) {
-            commandMusicList_[i]->setText(QString::number(i + 1));
+            setMusicListCaption(i, QString::number(i + 1));
         } else {
-            commandMusicList_[i]->setText(title);
+            setMusicListCaption(i, title);
             text2_[i]->setText(title);
         }
     }

@@ -1,0 +1,253 @@
+// Start-up of the main window, to its first paint, with the 5 MB lyrics data
+// file of the profile benchmark, against a bare Qt window with one label, in
+// one run. Two ways:
+// - in this process: the window alone, the data file's modification time moved
+//   before every start so that each one parses the file anew;
+// - as a new process (this binary started again in a child mode): program
+//   start, QApplication, window, first paint, as a user sees it; the child
+//   writes one byte to its stdout at the first paint.
+
+#include "datafile.h"
+
+#include "disc/CdAudio.h"
+#include "profile/Profile.h"
+#include "profile/ProgramDirectory.h"
+#include "window/FormMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// A disc that the data file knows: its key names the first disc's sections.
+class BenchDisc : public qorv::MciDevice {
+public:
+    std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override
+    {
+        const char* text = "";
+        if (command == "status cdaudio number of tracks")
+            text = "10";
+        else if (command == "status cdaudio length")
+            text = "40:00:00";
+        std::strncpy(answer, text, answerLength - 1);
+        answer[answerLength - 1] = '\0';
+        return 0;
+    }
+};
+
+// Counts paint events of one window.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void showAndWaitForPaint(QWidget& window)
+{
+    FirstPaint watcher;
+    window.installEventFilter(&watcher);
+    window.show();
+    while (!watcher.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    window.removeEventFilter(&watcher);
+}
+
+struct Fixture {
+    QTemporaryDir directory;
+    std::string lyrics;
+    std::filesystem::file_time_type stamp;
+
+    Fixture()
+    {
+        lyrics = qorv::ProfilePath(directory.path().toStdString(), qorv::kLyricsFileName);
+        qorv::bench::WriteBenchmarkDataFile(lyrics);
+        qorv::WriteIniString("Config", "TimerInterval", "100",
+                             qorv::ProfilePath(directory.path().toStdString(), qorv::kSettingsFileName));
+        stamp = std::filesystem::last_write_time(lyrics);
+    }
+    void touch()
+    {
+        stamp += std::chrono::seconds(1);
+        std::filesystem::last_write_time(lyrics, stamp);
+    }
+};
+
+void BM_FormMainToFirstPaint5MB(benchmark::State& state)
+{
+    Fixture fixture;
+    BenchDisc disc;
+    qorv::CdAudio cd(disc);
+    for (auto _ : state) {
+        fixture.touch();
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<qorv::FormMain>(cd, fixture.directory.path().toStdString(), [] {});
+        showAndWaitForPaint(*window);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(window->caption());
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(fixture.lyrics)) / 1e6;
+}
+BENCHMARK(BM_FormMainToFirstPaint5MB)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BareWindowWithOneLabelToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QLabel(QStringLiteral("qorv")));
+        showAndWaitForPaint(*window);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_BareWindowWithOneLabelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FormMainWithoutDataFileToFirstPaint(benchmark::State& state)
+{
+    QTemporaryDir empty;
+    BenchDisc disc;
+    qorv::CdAudio cd(disc);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<qorv::FormMain>(cd, empty.path().toStdString(), [] {});
+        showAndWaitForPaint(*window);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_FormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+std::string selfPath;
+std::string processDirectory; // holds the 5 MB data file for the child runs
+
+// Starts this binary in a child mode and times it to the byte it writes at its first paint.
+double timeChild(const char* mode)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string modeArg = mode;
+    char* args[] = {selfPath.data(), modeArg.data(), processDirectory.data(), nullptr};
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, selfPath.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    char byte = 0;
+    const ssize_t got = spawned == 0 ? read(pipeFds[0], &byte, 1) : -1;
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    close(pipeFds[0]);
+    if (spawned == 0)
+        waitpid(pid, nullptr, 0);
+    return got == 1 ? seconds : -1;
+}
+
+void BM_ProcessFormMain5MBToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = timeChild("--child-formmain");
+        if (seconds < 0) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProcessFormMain5MBToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ProcessFormMainWithoutDataFileToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = timeChild("--child-formmain-empty");
+        if (seconds < 0) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProcessFormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ProcessBareWindowToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = timeChild("--child-bare");
+        if (seconds < 0) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProcessBareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Child mode: one start to the first paint, then a byte on stdout.
+int runChild(int argc, char** argv, const std::string& mode, const std::string& directory)
+{
+    QApplication app(argc, argv);
+    BenchDisc disc;
+    qorv::CdAudio cd(disc);
+    std::unique_ptr<QWidget> window;
+    QTemporaryDir empty;
+    if (mode == "--child-formmain") {
+        window = std::make_unique<qorv::FormMain>(cd, directory, [] {});
+    } else if (mode == "--child-formmain-empty") {
+        window = std::make_unique<qorv::FormMain>(cd, empty.path().toStdString(), [] {});
+    } else {
+        auto bare = std::make_unique<QMainWindow>();
+        bare->setCentralWidget(new QLabel(QStringLiteral("qorv")));
+        window = std::move(bare);
+    }
+    showAndWaitForPaint(*window);
+    const char byte = 'p';
+    return write(STDOUT_FILENO, &byte, 1) == 1 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strncmp(argv[1], "--child-", 8) == 0)
+        return runChild(1, argv, argv[1], argv[2]);
+
+    QTemporaryDir directory;
+    processDirectory = directory.path().toStdString();
+    qorv::bench::WriteBenchmarkDataFile(qorv::ProfilePath(processDirectory, qorv::kLyricsFileName));
+    selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
+
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// qorv-demo-install PROGRAM_DIR DEMO_DIR
+//
+// Points the program in PROGRAM_DIR at the demo disc in DEMO_DIR (made by
+// qorv-make-demo) and gives it the demo's lyrics:
+//  - in PROGRAM_DIR/qorv.ini, sets [cdaudio] Image to the demo's cue, as a
+//    path relative to PROGRAM_DIR, but only when [cdaudio] has neither an
+//    Image nor a Drive: a user's choice of disc is never replaced;
+//  - into PROGRAM_DIR/qorv.qlt, adds every key of the demo's sections that
+//    the file does not have yet. A key the file already holds keeps its value
+//    (the user may have recorded their own times), and everything else in the
+//    file stays as it is. Each key is saved atomically by the profile layer,
+//    so running it again after a failure completes the job.
+// Running it again changes nothing.
+
+#include "CueLayout.h"
+#include "profile/Profile.h"
+#include "profile/ProgramDirectory.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace qorv::demo;
+
+namespace {
+
+// A default no stored value can equal: ReadIniString gives it back only for
+// a key that is missing, where "" could also be a stored empty value.
+constexpr std::string_view kMissing = "\x7f<missing>\x7f";
+
+bool HasKey(const std::string& section, const std::string& key, const std::string& file)
+{
+    return qorv::ReadIniString(section, key, kMissing, file) != kMissing;
+}
+
+// An existing file that cannot be read would look empty: adding keys to it
+// could then replace what the user has, so it is refused up front.
+bool ReadableOrMissing(const fs::path& path, std::string& error)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status))
+        return true;
+    if (fs::is_regular_file(status) && std::ifstream(path, std::ios::binary).good())
+        return true;
+    error = path.string() + " exists but cannot be read as a file";
+    return false;
+}
+
+class Installer {
+public:
+    Installer(fs::path programDir, fs::path demoDir)
+        : m_programDir(std::move(programDir)), m_demoDir(std::move(demoDir))
+    {
+    }
+
+    bool run(std::string& error)
+    {
+        if (!fs::is_directory(m_programDir)) {
+            error = "the program's folder " + m_programDir.string() + " does not exist";
+            return false;
+        }
+        const fs::path cue = m_demoDir / "qorv-demo.cue";
+        const std::optional<CueLayout> layout = ReadCueLayout(cue.string(), error);
+        if (!layout)
+            return false;
+        m_demoLyrics = (m_demoDir / "qorv-demo.qlt").string();
+        m_discKey = layout->discKey();
+        if (!HasKey(m_discKey, "Title", m_demoLyrics)) {
+            error = m_demoLyrics + " holds no disc " + m_discKey + " (was it made from " + cue.string() + "?)";
+            return false;
+        }
+        return setImage(cue, error) && addLyrics(layout->trackStartLsns.size(), error);
+    }
+
+private:
+    bool setImage(const fs::path& cue, std::string& error)
+    {
+        const std::string settings = qorv::ProfilePath(m_programDir, qorv::kSettingsFileName);
+        if (!ReadableOrMissing(settings, error))
+            return false;
+        if (HasKey("cdaudio", "Image", settings) || HasKey("cdaudio", "Drive", settings)) {
+            std::cout << "qorv-demo-install: " << settings << " already names a disc in [cdaudio]; left as it is\n";
+            return true;
+        }
+        std::error_code ec;
+        fs::path image = fs::relative(cue, m_programDir, ec);
+        if (ec || image.empty())
+            image = fs::absolute(cue);
+        const std::string value = image.generic_string();
+        if (value.find_first_of("\r\n") != std::string::npos) {
+            error = "the demo's path holds a line break: " + value;
+            return false;
+        }
+        if (!qorv::WriteIniString("cdaudio", "Image", value, settings)) {
+            error = "cannot set [cdaudio] Image in " + settings + ": " + qorv::LastWriteIniError();
+            return false;
+        }
+        std::cout << "qorv-demo-install: set [cdaudio] Image=" << value << " in " << settings << '\n';
+        return true;
+    }
+
+    // Copies one key from the demo's lyrics when present there and missing
+    // in the user's; false only on a failed write.
+    bool copyKey(const std::string& section, const std::string& key, std::string& error)
+    {
+        const std::string value = qorv::ReadIniString(section, key, kMissing, m_demoLyrics);
+        if (value == kMissing)
+            return true;
+        if (HasKey(section, key, m_lyrics)) {
+            ++m_kept;
+            return true;
+        }
+        if (!qorv::WriteIniString(section, key, value, m_lyrics)) {
+            error = "cannot add [" + section + "] " + key + " to " + m_lyrics + ": " + qorv::LastWriteIniError();
+            return false;
+        }
+        ++m_added;
+        return true;
+    }
+
+    bool addLyrics(std::size_t trackCount, std::string& error)
+    {
+        m_lyrics = qorv::ProfilePath(m_programDir, qorv::kLyricsFileName);
+        if (!ReadableOrMissing(m_lyrics, error) || !copyKey(m_discKey, "Title", error))
+            return false;
+        for (std::size_t t = 1; t <= trackCount; ++t) {
+            const std::string section = m_discKey + "-" + std::to_string(t);
+            if (!copyKey(section, "Title", error))
+                return false;
+            // Lines run while the demo has a text or a time for them; the
+            // characters of a line while it has their times.
+            for (int n = 0; HasKey(section, "W" + std::to_string(n), m_demoLyrics) ||
+                            HasKey(section, "T" + std::to_string(n), m_demoLyrics);
+                 ++n) {
+                const std::string line = std::to_string(n);
+                if (!copyKey(section, "W" + line, error) || !copyKey(section, "T" + line, error))
+                    return false;
+                for (int k = 0; HasKey(section, "S" + line + "-" + std::to_string(k), m_demoLyrics); ++k)
+                    if (!copyKey(section, "S" + line + "-" + std::to_string(k), error))
+                        return false;
+            }
+        }
+        std::cout << "qorv-demo-install: disc " << m_discKey << " in " << m_lyrics << ": " << m_added << " keys added, "
+                  << m_kept << " already there kept\n";
+        return true;
+    }
+
+    fs::path m_programDir;
+    fs::path m_demoDir;
+    std::string m_demoLyrics;
+    std::string m_lyrics;
+    std::string m_discKey;
+    int m_added = 0;
+    int m_kept = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: qorv-demo-install PROGRAM_DIR DEMO_DIR\n"
+                     "Points PROGRAM_DIR/qorv.ini at the demo disc in DEMO_DIR and adds its lyrics to PROGRAM_DIR/qorv.qlt.\n";
+        return 2;
+    }
+    std::string error;
+    if (!Installer(argv[1], argv[2]).run(error)) {
+        std::cerr << "qorv-demo-install: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
