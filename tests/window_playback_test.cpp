@@ -108,18 +108,19 @@ TEST_F(Playback, KeyboardFocusMovesToTheButtonThatUndoesTheStep)
     w.commandPlay()->setFocus();
     ASSERT_TRUE(w.commandPlay()->hasFocus());
 
-    QTest::keyClick(w.commandPlay(), Qt::Key_Space);
+    // Space belongs to the timing recorder in this window: the buttons are clicked.
+    QTest::mouseClick(w.commandPlay(), Qt::LeftButton);
     EXPECT_TRUE(playing(w));
     EXPECT_TRUE(w.commandTeishi()->hasFocus());
 
-    QTest::keyClick(w.commandTeishi(), Qt::Key_Space);
+    QTest::mouseClick(w.commandTeishi(), Qt::LeftButton);
     EXPECT_TRUE(stopped(w));
     EXPECT_TRUE(w.commandPlay()->hasFocus());
     EXPECT_EQ(device.commands(), (Commands{"play cdaudio", "stop cdaudio"}));
 
     // A track button keeps its own focus.
     w.commandMusicList(2)->setFocus();
-    QTest::keyClick(w.commandMusicList(2), Qt::Key_Space);
+    QTest::mouseClick(w.commandMusicList(2), Qt::LeftButton);
     EXPECT_TRUE(w.commandMusicList(2)->hasFocus());
 }
 
