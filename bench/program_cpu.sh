@@ -28,9 +28,9 @@ for _ in $(seq 100); do
     wid=$(xdotool search --pid "$pid" --name 'Support System' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
     sleep 0.1
 done
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.5
-xdotool key space
+# 再生 of the demo's 3-track window at 96 dpi, below a menu bar of about 24 px.
+xdotool mousemove --window "$wid" 180 132 click 1
 sleep 1
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 start_ticks=$(ticks)

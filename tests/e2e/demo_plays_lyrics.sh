@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Plays the demo disc in the real program on a virtual X display, silently
-# ([cdaudio] Output=none): presses 再生 (which holds the focus at start) and
-# checks that the window caption becomes the first track's title, " - ", the
+# ([cdaudio] Output=none): clicks 再生 and checks that the window caption becomes the first track's title, " - ", the
 # disc title and " Support System"; that a lyric line appears, part red and
 # part black; and that more of it is red in a later screenshot.
 # Usage: demo_plays_lyrics.sh BIN_DIR SOURCE_DIR
@@ -29,6 +28,14 @@ disc_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key" Title)
 track_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key-1" Title)
 [ -n "$disc_title" ] && [ -n "$track_title" ] || { echo "no titles in the demo's lyrics file"; exit 1; }
 printf '%s - %s Support System' "$track_title" "$disc_title" >"$work/expected"
+
+# Where 再生 is, in the window's pixels at 96 dpi (15 twips a pixel): left 2160
+# and 1095 wide; its top 1.5 button heights (375) below the last track slot's
+# row, which is 375 x (tracks - 1) + 120. Below the menu bar, taken as 24 px:
+# the button is 25 px high, so any menu bar from 12 to 36 px is still a hit.
+tracks=$(grep -c 'TRACK .* AUDIO' "$work/demo/qorv-demo.cue")
+awk -v n="$tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
+    >"$work/play_button"
 
 cat >"$work/probe.sh" <<'PROBE'
 set -u
@@ -65,9 +72,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$wid" ] || fail "no window"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers space
+sleep 0.5 # mapped and painted
+read -r x y <"$work/play_button"
+xdotool mousemove --window "$wid" "$x" "$y" click 1
 
 caption=
 for _ in $(seq 100); do
