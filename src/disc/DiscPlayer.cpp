@@ -126,6 +126,8 @@ std::int32_t DiscPlayer::lsnOfStreamSector(std::int64_t streamSector) const
 
 bool DiscPlayer::waitForBuffered(std::size_t frames, std::chrono::milliseconds timeout) const
 {
+    if (!started_)
+        return true;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (ring_.available() < std::min(frames, ring_.capacity())) {
         if (readerDone_.load(std::memory_order_acquire))
