@@ -105,6 +105,7 @@ bool PortAudioOutput::start(AudioSource& source)
     dacFrame_.store(-1);
     pulledFrames_.store(0);
     completed_.store(false);
+    tailFrames_ = -1;
 
     PaStreamParameters parameters{};
     parameters.device = device_;
@@ -159,12 +160,19 @@ int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dac
 
     source_->render(output, frames);
     pulledFrames_.store(first + static_cast<std::int64_t>(frames), std::memory_order_release);
-    if (source_->exhausted()) {
-        // paComplete plays every buffer handed out so far: the tail is heard.
-        completed_.store(true, std::memory_order_release);
-        return paComplete;
-    }
-    return paContinue;
+    if (!source_->exhausted())
+        return paContinue;
+    // The source rendered silence after its end. Keep playing silence for
+    // the stream's latency and then some before completing: completing
+    // drops what is still queued on some paths (ALSA into PulseAudio), and
+    // the tail must be heard.
+    if (tailFrames_ < 0)
+        tailFrames_ = static_cast<std::int64_t>((latencySeconds_ + kTailPadSeconds) * cd::kSampleRate);
+    tailFrames_ -= static_cast<std::int64_t>(frames);
+    if (tailFrames_ > 0)
+        return paContinue;
+    completed_.store(true, std::memory_order_release);
+    return paComplete;
 }
 
 std::int64_t PortAudioOutput::heardFrames() const

@@ -46,6 +46,9 @@ private:
     std::atomic<std::int64_t> dacFrame_{-1};
     std::atomic<std::int64_t> pulledFrames_{0};
     std::atomic<bool> completed_{false};
+    // Silence still to play after the source's end (callback thread only).
+    std::int64_t tailFrames_ = -1;
+    static constexpr double kTailPadSeconds = 0.2;
 };
 
 } // namespace qorv
