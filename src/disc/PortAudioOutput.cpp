@@ -88,6 +88,13 @@ std::unique_ptr<PortAudioOutput> PortAudioOutput::create(const std::string& devi
     }
     output->device_ = device;
     output->deviceName_ = info->name;
+    // A device can be listed and still refuse a stream (ALSA's default device
+    // routed to a sound server that is not running): find out now, so the
+    // caller can play silently instead of failing on every play.
+    if (const std::string refusal = output->probe(); !refusal.empty()) {
+        error = "sound output " + output->deviceName_ + " cannot be opened (" + refusal + ")";
+        return nullptr;
+    }
     return output;
 }
 
@@ -95,6 +102,29 @@ PortAudioOutput::~PortAudioOutput()
 {
     stop();
     Pa_Terminate();
+}
+
+PaStreamParameters PortAudioOutput::parameters() const
+{
+    PaStreamParameters parameters{};
+    parameters.device = device_;
+    parameters.channelCount = cd::kChannels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = Pa_GetDeviceInfo(device_)->defaultHighOutputLatency;
+    return parameters;
+}
+
+std::string PortAudioOutput::probe()
+{
+    const PaStreamParameters out = parameters();
+    PaStream* stream = nullptr;
+    QuietStderr quiet;
+    const PaError result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
+        paNoFlag, &PortAudioCallback::call, this);
+    if (result != paNoError)
+        return Pa_GetErrorText(result);
+    Pa_CloseStream(stream);
+    return {};
 }
 
 bool PortAudioOutput::start(AudioSource& source)
@@ -107,16 +137,12 @@ bool PortAudioOutput::start(AudioSource& source)
     completed_.store(false);
     tailFrames_ = -1;
 
-    PaStreamParameters parameters{};
-    parameters.device = device_;
-    parameters.channelCount = cd::kChannels;
-    parameters.sampleFormat = paInt16;
-    parameters.suggestedLatency = Pa_GetDeviceInfo(device_)->defaultHighOutputLatency;
+    const PaStreamParameters out = parameters();
     PaStream* stream = nullptr;
     PaError result;
     {
         QuietStderr quiet;
-        result = Pa_OpenStream(&stream, nullptr, &parameters, cd::kSampleRate, paFramesPerBufferUnspecified,
+        result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
             paNoFlag, &PortAudioCallback::call, this);
         if (result == paNoError)
             result = Pa_StartStream(stream);

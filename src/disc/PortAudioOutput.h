@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+struct PaStreamParameters;
+
 namespace qorv {
 
 // Sound through PortAudio: ALSA's default device (and PulseAudio or PipeWire
@@ -30,6 +32,9 @@ public:
 private:
     PortAudioOutput() = default;
     friend struct PortAudioCallback;
+    PaStreamParameters parameters() const;
+    // Opens and closes a stream; empty, or why the device refuses one.
+    std::string probe();
     // Runs on PortAudio's thread: fills one buffer, publishes its timing.
     int fill(std::int16_t* output, unsigned long frames, double dacTime, double currentTime);
 
