@@ -44,7 +44,7 @@ TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
 
     QTemporaryDir dir;
     ImageLayout layout;
-    layout.tracks = {{100, 0, true}, {50, 0, true}}; // 2 s
+    layout.tracks = {{150, 0, true}, {75, 0, true}}; // 3 s
     std::string error;
     std::shared_ptr<Disc> disc = DriveDisc::openImage(WriteDiscImage(dir.path().toStdString(), "pulse", layout), error);
     ASSERT_TRUE(disc) << error;
@@ -67,7 +67,7 @@ TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(send(device, "status cdaudio mode"), "stopped");
-    EXPECT_EQ(send(device, "status cdaudio position"), "00:03:74"); // the last sector, 149
+    EXPECT_EQ(send(device, "status cdaudio position"), "00:04:74"); // the last sector, 224
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const PulseNullSink::Recording recording = sink.stopRecording();
 
@@ -81,7 +81,7 @@ TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
     while (first + 1 < r.size() && r[first] == 0 && r[first + 1] == 0)
         first += 2;
     ASSERT_LT(first, r.size()) << "the sink heard nothing";
-    const std::uint32_t total = 150 * 588;
+    const std::uint32_t total = 225 * 588;
     std::uint32_t expected = FrameIndexOf(r[first], r[first + 1]);
     EXPECT_LE(expected, 4410u) << "more than 100 ms of the disc's start was not heard";
     std::printf("recording starts at disc frame %u (%.1f ms)\n", expected, expected * 1000.0 / 44100);
@@ -101,9 +101,8 @@ TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
     std::vector<double> sorted = errors;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
-    std::printf("position - heard over %zu samples: median %.1f ms, range %.1f .. %.1f ms; stream latency %.1f ms\n",
-        sorted.size(), median, sorted.front(), sorted.back(),
-        static_cast<const PortAudioOutput&>(device.player().output()).latencySeconds() * 1000);
+    std::printf("position - heard over %zu samples: median %.1f ms, range %.1f .. %.1f ms (figures: disc_heard_bench)\n",
+        sorted.size(), median, sorted.front(), sorted.back());
     // A loose bound that a position taken from frames queued, rather than
     // heard, breaks (it runs a whole ring buffer, seconds, ahead).
     EXPECT_LT(std::abs(median), 150.0);
