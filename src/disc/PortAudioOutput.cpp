@@ -83,8 +83,7 @@ std::unique_ptr<PortAudioOutput> PortAudioOutput::create(const std::string& devi
     const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
     if (info == nullptr || info->maxOutputChannels < 2) {
         error = deviceName.empty() ? std::string("no sound output device") : "no sound output device named " + deviceName;
-        Pa_Terminate();
-        return nullptr;
+        return nullptr; // the destructor balances Pa_Initialize
     }
     output->device_ = device;
     output->deviceName_ = info->name;
