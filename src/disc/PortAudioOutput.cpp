@@ -175,9 +175,12 @@ int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dac
 {
     const std::int64_t first = pulledFrames_.load(std::memory_order_relaxed);
 
-    // Some host APIs give no DAC time; then the buffer is heard one stream
-    // latency after now.
-    const double dac = dacTime > 0 ? dacTime : currentTime + latencySeconds_;
+    // Some host APIs give no DAC time, and ALSA gives the current time
+    // itself (no latency at all) while its delay is unknown, as in the first
+    // seconds of a stream into PulseAudio; then the buffer is heard one
+    // stream latency after now.
+    constexpr double kNoLatency = 0.0005; // s
+    const double dac = dacTime > currentTime + kNoLatency ? dacTime : currentTime + latencySeconds_;
     sequence_.fetch_add(1, std::memory_order_acq_rel); // odd: writing
     dacTime_.store(dac, std::memory_order_relaxed);
     dacFrame_.store(first, std::memory_order_relaxed);
