@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Images, PlaybackOfImage,
 
 TEST(PlaybackTest, ResumeContinuesFromTheSectorWhereItStopped)
 {
-    Rig rig(std::make_shared<FakeDisc>(EvenToc(2, 100)));
+    // 8 s: longer than the ring buffer, so it wraps around.
+    Rig rig(std::make_shared<FakeDisc>(EvenToc(2, 300)));
     ASSERT_EQ(rig.send("set cdaudio time format tmsf"), 0u);
     ASSERT_EQ(rig.send("play cdaudio"), 0u);
     rig.pull(30000); // 51 sectors and 12 frames
@@ -141,26 +142,26 @@ TEST(PlaybackTest, ResumeContinuesFromTheSectorWhereItStopped)
     rig.pull();
 
     std::vector<std::uint32_t> expected;
-    appendSectors(expected, 0, 200);
+    appendSectors(expected, 0, 600);
     expected.resize(30000);
-    appendSectors(expected, 51, 200); // the sector that was being heard, again from its start
+    appendSectors(expected, 51, 600); // the sector that was being heard, again from its start
     expectRecording(rig.recordedIndices(), expected);
 }
 
 TEST(PlaybackTest, UnreadableSectorsPlayAsSilenceWithoutShiftingTheRest)
 {
-    auto disc = std::make_shared<FakeDisc>(EvenToc(2, 100));
-    disc->setUnreadable({3, 4, 150});
+    auto disc = std::make_shared<FakeDisc>(EvenToc(2, 300));
+    disc->setUnreadable({3, 4, 150, 599});
     Rig rig(disc);
     ASSERT_EQ(rig.send("play cdaudio"), 0u);
     rig.pull();
 
     std::vector<std::uint32_t> expected;
-    appendSectors(expected, 0, 200);
-    for (int sector : {3, 4, 150})
+    appendSectors(expected, 0, 600);
+    for (int sector : {3, 4, 150, 599})
         std::fill_n(expected.begin() + sector * 588, 588, 0u);
     expectRecording(rig.recordedIndices(), expected);
-    EXPECT_GT(disc->reads(), 200 / 8); // the bad sectors were tried again
+    EXPECT_GT(disc->reads(), 600 / 8); // the bad sectors were tried again
 }
 
 // A reader slower than real time: the output plays silence while it waits,
