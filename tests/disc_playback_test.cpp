@@ -100,7 +100,10 @@ TEST_P(PlaybackOfImage, PlaysEveryAudioFrameOnceAndInOrder)
     QTemporaryDir dir;
     const ImageCase& c = GetParam();
     std::string error;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(WriteDiscImage(dir.path().toStdString(), c.name, c.layout), error);
+    const std::string directory = dir.path().toStdString();
+    const bool toc = std::string(c.name).rfind("toc", 0) == 0;
+    std::shared_ptr<Disc> disc = DriveDisc::openImage(
+        toc ? WriteTocImage(directory, c.name, c.layout) : WriteDiscImage(directory, c.name, c.layout), error);
     ASSERT_TRUE(disc) << error;
     Rig rig(disc);
     ASSERT_EQ(rig.send("set cdaudio time format tmsf"), 0u);
@@ -126,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Images, PlaybackOfImage,
         // played as the end of track 2.
         ImageCase {"pregaps", {{{100, 0, true}, {100, 30, true}, {80, 20, true}}, false, 0}, "play cdaudio from 2",
             {{100, 280}}},
-        ImageCase {"track_one_pregap", {{{100, 0, true}}, false, 150}, "play cdaudio from 1", {{150, 250}}}),
+        ImageCase {"track_one_pregap", {{{100, 0, true}}, false, 150}, "play cdaudio from 1", {{150, 250}}},
+        // A name starting "toc": written as a cdrdao .toc over a big-endian raw file.
+        ImageCase {"toc_raw_big_endian", {{{100, 0, true}, {80, 0, true}}, false, 0}, "play cdaudio from 1", {{0, 180}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlaybackTest, ResumeContinuesFromTheSectorWhereItStopped)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <unistd.h>
 
 namespace qorv {
 
@@ -62,6 +63,24 @@ void swapBytes(std::int16_t* samples, std::size_t count)
     }
 }
 
+// Opens a cdrdao .toc through a copy whose file names are absolute (libcdio
+// reads them once, while opening), so the .toc works from any directory.
+CdIo_t* openToc(const std::string& path)
+{
+    const std::string text = TocWithAbsoluteFiles(path);
+    if (text.empty())
+        return cdio_open(path.c_str(), DRIVER_CDRDAO);
+    std::string copy = (std::filesystem::temp_directory_path() / "qorv-XXXXXX.toc").string();
+    const int fd = mkstemps(copy.data(), 4);
+    if (fd < 0)
+        return cdio_open(path.c_str(), DRIVER_CDRDAO);
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    CdIo_t* cdio = written ? cdio_open(copy.c_str(), DRIVER_CDRDAO) : cdio_open(path.c_str(), DRIVER_CDRDAO);
+    unlink(copy.c_str());
+    return cdio;
+}
+
 } // namespace
 
 DriveDisc::~DriveDisc()
@@ -87,6 +106,9 @@ std::unique_ptr<DriveDisc> DriveDisc::openImage(const std::string& path, std::st
     if (endsWithNoCase(path, ".cue")) {
         disc->cdio_ = cdio_open_cue(path.c_str());
         disc->bigEndianTracks_ = BigEndianTracksOfCue(path);
+    } else if (endsWithNoCase(path, ".toc")) {
+        disc->cdio_ = openToc(path);
+        disc->bigEndianTracks_ = BigEndianTracksOfToc(path);
     } else {
         disc->cdio_ = cdio_open(path.c_str(), DRIVER_UNKNOWN);
     }

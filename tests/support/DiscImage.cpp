@@ -68,4 +68,20 @@ std::string WriteDiscImage(const std::string& directory, const std::string& stem
     return cuePath;
 }
 
+std::string WriteTocImage(const std::string& directory, const std::string& stem, const ImageLayout& layout)
+{
+    ImageLayout raw = layout;
+    raw.bigEndian = true;
+    WriteDiscImage(directory, stem, raw); // the .bin; its .cue is not used
+    std::string toc = "CD_DA\n";
+    int start = 0;
+    for (const ImageTrack& track : layout.tracks) {
+        toc += "\nTRACK AUDIO\nFILE \"" + stem + ".bin\" " + CueTime(start) + " " + CueTime(track.sectors) + "\n";
+        start += track.sectors;
+    }
+    const std::string tocPath = directory + "/" + stem + ".toc";
+    std::ofstream(tocPath) << toc;
+    return tocPath;
+}
+
 } // namespace qorv::test

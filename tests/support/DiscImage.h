@@ -24,6 +24,10 @@ struct ImageLayout {
 // Writes `stem`.bin and `stem`.cue into `directory`; returns the cue's path.
 std::string WriteDiscImage(const std::string& directory, const std::string& stem, const ImageLayout& layout);
 
+// The same disc as a cdrdao .toc (audio tracks only, no pregaps) over a raw
+// file in cdrdao's big-endian byte order; returns the .toc's path.
+std::string WriteTocImage(const std::string& directory, const std::string& stem, const ImageLayout& layout);
+
 // The sample frame index a decoded frame carries.
 inline std::uint32_t FrameIndexOf(std::int16_t left, std::int16_t right)
 {
