@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace qorv;
@@ -291,6 +292,30 @@ TEST(DeviceDiscRemovalTest, ADiscTakenOutWhilePlayingAnswersAsNoDiscAndPlaysAgai
     rig.advance(1000ms);
     EXPECT_EQ(rig.send("status cdaudio position").answer, "03:00:01:00");
     EXPECT_EQ(rig.send("status cdaudio number of tracks").answer, "3");
+}
+
+TEST(DeviceSlowDiscTest, CommandsAndQueriesDoNotWaitForARead)
+{
+    auto disc = std::make_shared<FakeDisc>(EvenToc(1, 750));
+    DeviceRig rig([disc](std::string&) -> std::shared_ptr<Disc> { return disc; });
+    disc->hold();
+    ASSERT_EQ(rig.send("play cdaudio").code, 0u);
+    for (int i = 0; i < 5000 && disc->heldReads() == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(disc->heldReads(), 1) << "the reader never started a read";
+
+    // The read is still under way through all of these.
+    EXPECT_EQ(rig.send("status cdaudio position").answer, "00:02:00");
+    EXPECT_EQ(rig.send("stop cdaudio").code, 0u);
+    EXPECT_EQ(rig.send("play cdaudio").code, 0u);
+    EXPECT_EQ(rig.send("close cdaudio").code, 0u);
+    EXPECT_EQ(rig.send("open cdaudio").code, 0u);
+    EXPECT_EQ(rig.send("play cdaudio").code, 0u);
+    EXPECT_GE(disc->heldReads(), 1) << "a command waited for the read to end";
+
+    disc->release();
+    rig.advance(500ms);
+    EXPECT_EQ(rig.send("status cdaudio position").answer, "00:02:37");
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "disc/DiscPlayer.h"
 
 #include "disc/CdFormat.h"
+#include "disc/SampleRing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace qorv {
 
@@ -14,9 +18,32 @@ constexpr int kSectorsPerRead = 8;
 constexpr auto kReaderIdle = std::chrono::milliseconds(20);
 } // namespace
 
+// What one play shares between the command thread, its reader thread and the
+// output's callback.
+struct DiscPlayer::Session {
+    // A run of audio sectors, and where it begins in the played stream.
+    struct Span {
+        std::int32_t firstLsn;
+        std::int32_t sectors;
+        std::int64_t streamSector;
+    };
+
+    std::shared_ptr<Disc> disc;
+    std::vector<Span> spans; // fixed before the reader starts
+    std::int64_t streamSectors = 0;
+    SampleRing ring{kRingFrames};
+    std::atomic<bool> quit{false};
+    std::atomic<bool> readerDone{false};
+    std::atomic<bool> discLost{false};
+    // Silence the callback played because the reader was late: it shifts the
+    // output's frame count against the disc's.
+    std::atomic<std::int64_t> underrunFrames{0};
+
+    static void read(std::shared_ptr<Session> session);
+};
+
 DiscPlayer::DiscPlayer(std::unique_ptr<AudioOutput> output)
     : output_(std::move(output))
-    , ring_(kRingFrames)
 {
 }
 
@@ -29,7 +56,6 @@ void DiscPlayer::load(std::shared_ptr<Disc> disc)
 {
     halt();
     disc_ = std::move(disc);
-    discLost_.store(false, std::memory_order_release);
     stoppedAt_ = (disc_ && !disc_->toc().tracks.empty()) ? disc_->toc().tracks.front().startLsn : 0;
 }
 
@@ -38,9 +64,9 @@ DiscPlayer::PlayResult DiscPlayer::play(std::int32_t lsn)
     halt();
     if (!disc_)
         return PlayResult::NothingToPlay;
+    auto session = std::make_shared<Session>();
+    session->disc = disc_;
     const DiscToc& toc = disc_->toc();
-    spans_.clear();
-    streamSectors_ = 0;
     for (std::size_t i = 0; i < toc.tracks.size(); ++i) {
         if (!toc.tracks[i].audio)
             continue;
@@ -48,23 +74,19 @@ DiscPlayer::PlayResult DiscPlayer::play(std::int32_t lsn)
         const std::int32_t end = toc.endLsn(i);
         if (first >= end)
             continue;
-        if (!spans_.empty() && spans_.back().firstLsn + spans_.back().sectors == first)
-            spans_.back().sectors += end - first;
+        auto& spans = session->spans;
+        if (!spans.empty() && spans.back().firstLsn + spans.back().sectors == first)
+            spans.back().sectors += end - first;
         else
-            spans_.push_back({first, end - first, streamSectors_});
-        streamSectors_ += end - first;
+            spans.push_back({first, end - first, session->streamSectors});
+        session->streamSectors += end - first;
     }
-    if (spans_.empty())
+    if (session->spans.empty())
         return PlayResult::NothingToPlay;
 
-    ring_.clear();
-    quit_.store(false, std::memory_order_release);
-    readerDone_.store(false, std::memory_order_release);
-    discLost_.store(false, std::memory_order_release);
-    underrunFrames_.store(0, std::memory_order_release);
-    reader_ = std::thread([this] { readLoop(); });
-    started_ = output_->start(*this);
-    if (!started_) {
+    session_ = session;
+    std::thread(&Session::read, session).detach();
+    if (!output_->start(*this)) {
         halt();
         return PlayResult::OutputFailed;
     }
@@ -73,7 +95,7 @@ DiscPlayer::PlayResult DiscPlayer::play(std::int32_t lsn)
 
 void DiscPlayer::stop()
 {
-    if (!started_)
+    if (!session_)
         return;
     stoppedAt_ = position();
     halt();
@@ -82,55 +104,59 @@ void DiscPlayer::stop()
 // Ends playback without touching the stopped position.
 void DiscPlayer::halt()
 {
-    if (started_) {
-        output_->stop();
-        started_ = false;
-    }
-    quit_.store(true, std::memory_order_release);
-    if (reader_.joinable())
-        reader_.join();
+    if (!session_)
+        return;
+    output_->stop();
+    session_->quit.store(true, std::memory_order_release);
+    session_.reset();
 }
 
 std::int32_t DiscPlayer::position() const
 {
-    if (!started_)
+    if (!session_)
         return stoppedAt_;
     const std::int64_t heard = heardStreamFrames();
-    const std::int64_t total = streamSectors_ * cd::kSampleFramesPerSector;
-    if (heard >= total)
-        return lsnOfStreamSector(streamSectors_ - 1);
+    if (heard >= session_->streamSectors * cd::kSampleFramesPerSector)
+        return lsnOfStreamSector(session_->streamSectors - 1);
     return lsnOfStreamSector(heard / cd::kSampleFramesPerSector);
 }
 
 bool DiscPlayer::playing() const
 {
-    if (!started_ || discLost())
+    if (!session_ || discLost())
         return false;
-    return heardStreamFrames() < streamSectors_ * cd::kSampleFramesPerSector;
+    return heardStreamFrames() < session_->streamSectors * cd::kSampleFramesPerSector;
+}
+
+bool DiscPlayer::discLost() const
+{
+    return session_ && session_->discLost.load(std::memory_order_acquire);
 }
 
 std::int64_t DiscPlayer::heardStreamFrames() const
 {
-    const std::int64_t heard = output_->heardFrames() - underrunFrames_.load(std::memory_order_acquire);
+    const std::int64_t heard = output_->heardFrames() - session_->underrunFrames.load(std::memory_order_acquire);
     return std::max<std::int64_t>(heard, 0);
 }
 
 std::int32_t DiscPlayer::lsnOfStreamSector(std::int64_t streamSector) const
 {
-    auto span = std::upper_bound(spans_.begin(), spans_.end(), streamSector,
-        [](std::int64_t s, const Span& sp) { return s < sp.streamSector; });
-    if (span != spans_.begin())
+    const auto& spans = session_->spans;
+    auto span = std::upper_bound(spans.begin(), spans.end(), streamSector,
+        [](std::int64_t s, const Session::Span& sp) { return s < sp.streamSector; });
+    if (span != spans.begin())
         --span;
     return span->firstLsn + static_cast<std::int32_t>(streamSector - span->streamSector);
 }
 
 bool DiscPlayer::waitForBuffered(std::size_t frames, std::chrono::milliseconds timeout) const
 {
-    if (!started_)
+    if (!session_)
         return true;
+    const SampleRing& ring = session_->ring;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (ring_.available() < std::min(frames, ring_.capacity())) {
-        if (readerDone_.load(std::memory_order_acquire))
+    while (ring.available() < std::min(frames, ring.capacity())) {
+        if (session_->readerDone.load(std::memory_order_acquire))
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -139,51 +165,55 @@ bool DiscPlayer::waitForBuffered(std::size_t frames, std::chrono::milliseconds t
     return true;
 }
 
+// The output's thread; the session outlives every call (the output is
+// stopped before the session is let go).
 void DiscPlayer::render(std::int16_t* interleaved, std::size_t frames)
 {
+    Session& session = *session_;
     // Read the flag first: if the reader had finished before the ring was
     // read, a short read is the end of the disc, not a late reader.
-    const bool done = readerDone_.load(std::memory_order_acquire);
-    const std::size_t got = ring_.read(interleaved, frames);
+    const bool done = session.readerDone.load(std::memory_order_acquire);
+    const std::size_t got = session.ring.read(interleaved, frames);
     if (got < frames) {
         std::memset(interleaved + got * cd::kChannels, 0, (frames - got) * cd::kChannels * sizeof(std::int16_t));
         if (!done)
-            underrunFrames_.fetch_add(static_cast<std::int64_t>(frames - got), std::memory_order_acq_rel);
+            session.underrunFrames.fetch_add(static_cast<std::int64_t>(frames - got), std::memory_order_acq_rel);
     }
 }
 
 bool DiscPlayer::exhausted() const
 {
-    return readerDone_.load(std::memory_order_acquire) && ring_.available() == 0;
+    return session_->readerDone.load(std::memory_order_acquire) && session_->ring.available() == 0;
 }
 
-void DiscPlayer::readLoop()
+void DiscPlayer::Session::read(std::shared_ptr<Session> session)
 {
+    Session& s = *session;
     std::vector<std::int16_t> buffer(static_cast<std::size_t>(kSectorsPerRead) * cd::kSampleFramesPerSector * cd::kChannels);
     int failuresInRow = 0;
-    for (const Span& span : spans_) {
+    for (const Span& span : s.spans) {
         std::int32_t lsn = span.firstLsn;
         const std::int32_t end = span.firstLsn + span.sectors;
         while (lsn < end) {
             const int count = std::min(kSectorsPerRead, end - lsn);
             const auto frames = static_cast<std::size_t>(count) * cd::kSampleFramesPerSector;
-            while (ring_.space() < frames) {
-                if (quit_.load(std::memory_order_acquire))
+            while (s.ring.space() < frames) {
+                if (s.quit.load(std::memory_order_acquire))
                     return;
                 std::this_thread::sleep_for(kReaderIdle);
             }
-            if (quit_.load(std::memory_order_acquire))
+            if (s.quit.load(std::memory_order_acquire))
                 return;
 
-            if (disc_->readSectors(lsn, count, buffer.data())) {
+            if (s.disc->readSectors(lsn, count, buffer.data())) {
                 failuresInRow = 0;
             } else {
                 // Sector by sector, so one bad sector costs 1/75 s, not a block.
-                for (int i = 0; i < count; ++i) {
+                for (int i = 0; i < count && !s.quit.load(std::memory_order_acquire); ++i) {
                     std::int16_t* sector = buffer.data() + static_cast<std::size_t>(i) * cd::kSampleFramesPerSector * cd::kChannels;
                     bool ok = false;
                     for (int attempt = 0; attempt < kReadAttempts && !ok; ++attempt)
-                        ok = disc_->readSectors(lsn + i, 1, sector);
+                        ok = s.disc->readSectors(lsn + i, 1, sector);
                     if (ok) {
                         failuresInRow = 0;
                         continue;
@@ -191,19 +221,19 @@ void DiscPlayer::readLoop()
                     std::memset(sector, 0, static_cast<std::size_t>(cd::kBytesPerSector));
                     if (++failuresInRow >= kFailuresBeforePresenceCheck) {
                         failuresInRow = 0;
-                        if (!disc_->present()) {
-                            discLost_.store(true, std::memory_order_release);
-                            readerDone_.store(true, std::memory_order_release);
+                        if (!s.disc->present()) {
+                            s.discLost.store(true, std::memory_order_release);
+                            s.readerDone.store(true, std::memory_order_release);
                             return;
                         }
                     }
                 }
             }
-            ring_.write(buffer.data(), frames);
+            s.ring.write(buffer.data(), frames);
             lsn += count;
         }
     }
-    readerDone_.store(true, std::memory_order_release);
+    s.readerDone.store(true, std::memory_order_release);
 }
 
 } // namespace qorv

@@ -3,20 +3,16 @@
 #include "disc/AudioOutput.h"
 #include "disc/AudioSource.h"
 #include "disc/Disc.h"
-#include "disc/SampleRing.h"
-
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
-#include <thread>
-#include <vector>
 
 namespace qorv {
 
 // The transport: plays a Disc from a sector to the disc's end through an
 // AudioOutput. A reader thread fills a ring buffer from the disc; the output
-// pulls from the ring. Commands come from one thread; position() and
-// playing() read only atomics and never wait for the disc.
+// pulls from the ring. Commands come from one thread and never wait for a
+// disc read; position() and playing() read only atomics.
 class DiscPlayer final : private AudioSource {
 public:
     explicit DiscPlayer(std::unique_ptr<AudioOutput> output);
@@ -43,7 +39,7 @@ public:
     // Playing and not yet at the disc's end.
     bool playing() const;
     // The reader found the disc gone (taken out, image deleted) while playing.
-    bool discLost() const { return discLost_.load(std::memory_order_acquire); }
+    bool discLost() const;
 
     // Waits until the ring holds `frames` frames or the reader has read the
     // last sector (or given up). For tests that drive the output by hand.
@@ -58,38 +54,22 @@ public:
     static constexpr int kFailuresBeforePresenceCheck = 75;
 
 private:
-    // A run of audio sectors, and where it begins in the played stream.
-    struct Span {
-        std::int32_t firstLsn;
-        std::int32_t sectors;
-        std::int64_t streamSector;
-    };
+    struct Session;
 
     void render(std::int16_t* interleaved, std::size_t frames) override;
     bool exhausted() const override;
 
-    void readLoop();
     void halt();
     std::int32_t lsnOfStreamSector(std::int64_t streamSector) const;
     std::int64_t heardStreamFrames() const;
 
     std::unique_ptr<AudioOutput> output_;
     std::shared_ptr<Disc> disc_;
-    SampleRing ring_;
-
-    // Set by commands while nothing else runs.
-    std::vector<Span> spans_;
-    std::int64_t streamSectors_ = 0;
     std::int32_t stoppedAt_ = 0;
-    bool started_ = false;
-
-    std::thread reader_;
-    std::atomic<bool> quit_{false};
-    std::atomic<bool> readerDone_{false};
-    std::atomic<bool> discLost_{false};
-    // Silence the callback played because the reader was late: it shifts the
-    // output's frame count against the disc's.
-    std::atomic<std::int64_t> underrunFrames_{0};
+    // The current play, shared with its reader thread; null when stopped.
+    // A stop does not wait for a read that is under way: the reader finishes
+    // it on its own and lets go of the session.
+    std::shared_ptr<Session> session_;
 };
 
 } // namespace qorv

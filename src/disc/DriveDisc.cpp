@@ -184,6 +184,7 @@ bool DriveDisc::readSectors(std::int32_t lsn, int count, std::int16_t* samples)
 {
     if (count <= 0 || lsn < 0 || lsn + count > toc_.leadoutLsn)
         return false;
+    std::lock_guard lock(mutex_);
     const std::size_t perSector = static_cast<std::size_t>(cd::kSampleFramesPerSector) * cd::kChannels;
     if (paranoia_ != nullptr) {
         cdio_paranoia_seek(paranoia_, lsn, SEEK_SET);
@@ -208,6 +209,7 @@ bool DriveDisc::readSectors(std::int32_t lsn, int count, std::int16_t* samples)
 
 bool DriveDisc::present()
 {
+    std::lock_guard lock(mutex_);
     if (!imagePath_.empty()) {
         std::error_code ec;
         return std::filesystem::is_regular_file(imagePath_, ec);

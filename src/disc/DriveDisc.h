@@ -3,6 +3,7 @@
 #include "disc/Disc.h"
 
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -34,6 +35,9 @@ private:
     bool readToc(std::string& error);
     bool bigEndianAt(std::int32_t lsn) const;
 
+    // A reader let go by a stop may still be finishing a read while the next
+    // play's reader starts: libcdio handles take one caller at a time.
+    std::mutex mutex_;
     CdIo_t* cdio_ = nullptr;
     cdrom_drive_t* drive_ = nullptr;
     cdrom_paranoia_t* paranoia_ = nullptr;

@@ -12,6 +12,14 @@ FakeDisc::FakeDisc(DiscToc toc)
 bool FakeDisc::readSectors(std::int32_t lsn, int count, std::int16_t* samples)
 {
     ++reads_;
+    {
+        std::unique_lock lock(gateMutex_);
+        if (holding_) {
+            ++held_;
+            gate_.wait_for(lock, std::chrono::seconds(10), [this] { return !holding_; });
+            --held_;
+        }
+    }
     if (const auto delay = readDelayUs_.load(); delay > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
     if (removed_.load())
@@ -28,6 +36,21 @@ bool FakeDisc::readSectors(std::int32_t lsn, int count, std::int16_t* samples)
         }
     }
     return true;
+}
+
+void FakeDisc::hold()
+{
+    std::lock_guard lock(gateMutex_);
+    holding_ = true;
+}
+
+void FakeDisc::release()
+{
+    {
+        std::lock_guard lock(gateMutex_);
+        holding_ = false;
+    }
+    gate_.notify_all();
 }
 
 DiscToc EvenToc(int tracks, int sectors)

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <set>
 
@@ -23,6 +25,11 @@ public:
     void remove() { removed_.store(true); }
     void setReadDelay(std::chrono::microseconds delay) { readDelayUs_.store(delay.count()); }
     int reads() const { return reads_.load(); }
+    // Reads block from now on until release() (or 10 s pass); heldReads()
+    // counts the reads waiting there.
+    void hold();
+    void release();
+    int heldReads() const { return held_.load(); }
 
 private:
     DiscToc toc_;
@@ -30,6 +37,10 @@ private:
     std::atomic<bool> removed_{false};
     std::atomic<std::int64_t> readDelayUs_{0};
     std::atomic<int> reads_{0};
+    std::mutex gateMutex_;
+    std::condition_variable gate_;
+    bool holding_ = false;
+    std::atomic<int> held_{0};
 };
 
 // Tracks of `sectors` sectors each, back to back from LSN 0.
