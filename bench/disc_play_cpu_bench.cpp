@@ -45,12 +45,17 @@ double residentKib()
 // Plays a 60 s image for range(0) seconds of real time.
 void BM_PlayWithNullOutput(benchmark::State& state)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "qorv-cpu-bench";
-    std::filesystem::create_directories(dir);
-    test::ImageLayout layout;
-    layout.tracks = {{75 * 30, 0, true}, {75 * 30, 0, true}};
+    // Written once: writing it again would leave the writer's 10 MB buffer
+    // in the heap and blur the resident-memory figures of later runs.
+    static const std::string image = [] {
+        const auto dir = std::filesystem::temp_directory_path() / "qorv-cpu-bench";
+        std::filesystem::create_directories(dir);
+        test::ImageLayout layout;
+        layout.tracks = {{75 * 30, 0, true}, {75 * 30, 0, true}};
+        return test::WriteDiscImage(dir.string(), "cpu", layout);
+    }();
     std::string error;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(test::WriteDiscImage(dir.string(), "cpu", layout), error);
+    std::shared_ptr<Disc> disc = DriveDisc::openImage(image, error);
     if (!disc) {
         state.SkipWithError(error.c_str());
         return;
