@@ -3,6 +3,7 @@
 #include "disc/AudioOutput.h"
 #include "disc/AudioSource.h"
 #include "disc/Disc.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     std::int32_t position() const;
     // Playing and not yet at the disc's end.
     bool playing() const;
-    // The reader found the disc gone (taken out, image deleted) while playing.
+    // The reader found the disc gone (taken out, drive vanished) while playing.
     bool discLost() const;
 
     // Waits until the ring holds `frames` frames or the reader has read the
