@@ -257,19 +257,22 @@ void FormMain::applyOuterHeight()
     resize(width(), height + noticeGrowth_);
 }
 
+void FormMain::placeAllControls()
+{
+    for (QObject* child : client_->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control != nullptr && twips_.contains(control))
+            placeControl(control);
+    }
+}
+
 void FormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (measuredDecoration_ >= 0)
         return;
     // On a screen of another logical DPI the same twips take other pixels.
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] {
-        for (QObject* child : client_->children()) {
-            auto* control = qobject_cast<QWidget*>(child);
-            if (control != nullptr && twips_.contains(control))
-                placeControl(control);
-        }
-    }, Qt::UniqueConnection);
+    connect(windowHandle(), &QWindow::screenChanged, this, &FormMain::placeAllControls, Qt::UniqueConnection);
     // The frame is known once the window system has mapped the window: set
     // the outer height again with the real caption bar.
     QTimer::singleShot(0, this, [this] {
