@@ -1,5 +1,6 @@
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
+#include "support/DeviceRig.h"
 #include "support/WindowFixture.h"
 #include "window/SaveFailureNotice.h"
 
@@ -12,8 +13,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 using qorv::FormMain;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -172,6 +176,118 @@ TEST_F(Recorder, FailedWriteShowsTheNoticeAndRecordingGoesOn)
     w.commandMojiOkuri()->click();
     EXPECT_EQ(qorv::ReadIniString(kKey + "-1", "T1", "", lyrics), "00:20:00");
     EXPECT_EQ(qorv::ReadIniString(kKey + "-1", "S-1-2", "", lyrics), "00:21:00");
+}
+
+// The round trip on the demo disc: the real CD audio device on the demo image
+// (libcdio), heard through a silent output on a manual clock, so every tick is
+// exactly 100 ms of the track. The lines of track 1 come with their start
+// times but no character times: those the user records with Space while the
+// track plays. The program is then started again and plays the track again.
+class RoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.isValid());
+        const std::string cue = QORV_BIN_DIR "/demo/qorv-demo.cue";
+        const std::string demoLyrics = QORV_BIN_DIR "/demo/qorv-demo.qlt";
+        ASSERT_TRUE(std::filesystem::exists(cue)) << cue;
+        rig = qorv::test::DeviceRig::onImage(cue);
+        cd = std::make_unique<qorv::CdAudio>(rig->device());
+        section = cd->GetTotalTime() + "-1";
+        for (int n = 0; n < 3; ++n) {
+            for (const char* kind : {"W", "T"}) {
+                const std::string key = kind + std::to_string(n);
+                const std::string value = qorv::ReadIniString(section, key, "", demoLyrics);
+                ASSERT_FALSE(value.empty()) << key;
+                ASSERT_TRUE(qorv::WriteIniString(section, key, value, lyricsFile()));
+            }
+        }
+    }
+
+    std::string lyricsFile() const
+    {
+        return qorv::ProfilePath(directory.path().toStdString(), qorv::kLyricsFileName);
+    }
+    std::string stored(const std::string& key) const { return qorv::ReadIniString(section, key, "", lyricsFile()); }
+
+    // A start of the program, shown and active, its track 1 playing from the start.
+    std::unique_ptr<FormMain> startAndPlayTrackOne()
+    {
+        auto w = std::make_unique<FormMain>(*cd, directory.path().toStdString(), [] {});
+        w->timer1()->stop(); // ticked by hand
+        w->setMonotonicClock([this] { return ms; });
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->commandMusicList(0)->click();
+        return w;
+    }
+    // 100 ms of the track pass, then the clock ticks.
+    void tick(FormMain& w)
+    {
+        rig->advance(100ms);
+        ms += 100;
+        w.timer1Tick();
+    }
+    // Ticks until `line` is on screen (LineNo is line + 1); false after 30 s of track.
+    bool playUntilLine(FormMain& w, int line)
+    {
+        for (int i = 0; i < 300 && w.lineNo() != qorv::Counter(line + 1); ++i)
+            tick(w);
+        return w.lineNo() == qorv::Counter(line + 1);
+    }
+
+    QTemporaryDir directory;
+    std::unique_ptr<qorv::test::DeviceRig> rig;
+    std::unique_ptr<qorv::CdAudio> cd;
+    std::string section;
+    std::int64_t ms = 0;
+};
+
+TEST_F(RoundTrip, CharactersRecordedWithSpaceTurnRedAtTheirTimesWhenTheTrackPlaysAgain)
+{
+    const QString line = QString::fromStdString(stored("W1"));
+    ASSERT_EQ(line.size(), 6);
+    std::vector<std::string> recorded;
+    {
+        auto w = startAndPlayTrackOne();
+        ASSERT_TRUE(playUntilLine(*w, 1));
+        ASSERT_EQ(w->labelKashiBlack()->text(), line);
+        // One press every 0.4 s, one per character, the focus where the click left it.
+        for (int k = 0; k < line.size(); ++k) {
+            for (int i = 0; i < 4; ++i)
+                tick(*w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            const std::string time = stored("S1-" + std::to_string(k));
+            // The time heard at the press (the output has not moved since the tick).
+            EXPECT_EQ(time, w->labelNowTime()->text().toStdString()) << k;
+            ASSERT_TRUE(recorded.empty() || recorded.back() < time) << time;
+            recorded.push_back(time);
+        }
+        ASSERT_EQ(w->lineNo(), qorv::Counter(2)) << "line 1 was on screen for every press";
+        EXPECT_LT(recorded.back(), stored("T2"));
+        w->close();
+    }
+
+    // Started again, the same track: on every tick while line 1 is on screen
+    // exactly the characters whose recorded time has come are red. The ticks
+    // fall on the same 100 ms steps as before, so each character turns red on
+    // the tick at its recorded time.
+    auto w = startAndPlayTrackOne();
+    ASSERT_TRUE(playUntilLine(*w, 1));
+    std::vector<std::string> turnedRedAt;
+    QString red;
+    for (int i = 0; i < 100 && w->lineNo() == qorv::Counter(2); ++i) {
+        const std::string now = w->labelNowTime()->text().toStdString();
+        const auto due = std::count_if(recorded.begin(), recorded.end(), [&](const std::string& t) { return t <= now; });
+        ASSERT_EQ(w->labelKashiRed()->text(), line.left(static_cast<int>(due))) << now;
+        if (w->labelKashiRed()->text() != red)
+            turnedRedAt.push_back(now);
+        red = w->labelKashiRed()->text();
+        tick(*w);
+    }
+    EXPECT_EQ(red, line);
+    EXPECT_EQ(turnedRedAt, recorded);
 }
 
 // The keys, with the window shown and active as a user has it.
