@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The user's whole timing session in the real program on a virtual X display,
+# silently ([cdaudio] Output=none): click 再生, record with the keys while the
+# demo's first track plays (Space: character times, Enter: a line start),
+# enlarge the window, type a disc and a track title and register them, set the
+# tick to 250 ms; then start the program again and check that everything was
+# kept: the data file and settings file hold it, and the window is titled with
+# the new titles.
+# Usage: recorder_keys_kept.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin_dir=$1
+
+for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+for file in qorv qorv-mci qorv-demo-install qorv-profile demo/qorv-demo.cue demo/qorv-demo.qlt; do
+    [ -e "$bin_dir/$file" ] || { echo "skipped: $bin_dir/$file was not built"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$bin_dir/qorv" "$work/"
+cp -r "$bin_dir/demo" "$work/demo"
+"$bin_dir/qorv-demo-install" "$work" "$work/demo" >/dev/null || { echo "demo installer failed"; exit 1; }
+"$bin_dir/qorv-profile" set "$work/qorv.ini" cdaudio Output none || exit 1
+# Line 0 of track 1 without character times, as a line waiting to be timed.
+disc_key=$(head -n 1 "$work/demo/qorv-demo.qlt" | tr -d '[]\r')
+section="$disc_key-1"
+for k in 0 1 2 3 4 5; do "$bin_dir/qorv-profile" set "$work/qorv.qlt" "$section" "S0-$k" "" || exit 1; done
+cp "$work/qorv.qlt" "$work/before.qlt"
+
+# Control centres in the window's pixels at 96 dpi (15 twips a pixel), below a
+# menu bar taken as 24 px (every target is at least 25 px high). The rows
+# under the track buttons move with the track count: base = 375 (n - 1) + 120.
+tracks=$(grep -c 'TRACK .* AUDIO' "$work/demo/qorv-demo.cue")
+awk -v n="$tracks" 'BEGIN {
+    base = 375 * (n - 1) + 120
+    printf "play %d %d\n", (2160 + 1095 / 2) / 15, (base + 562.5 + 375 / 2) / 15 + 24
+    printf "text2_0 %d %d\n", (6720 + 2895 / 2) / 15, (120 + 375 / 2) / 15 + 24
+    printf "text3 %d %d\n", (6720 + 2895 / 2) / 15, (6960 + 375 / 2) / 15 + 24
+    printf "command2 %d %d\n", (7320 + 1815 / 2) / 15, (7560 + 495 / 2) / 15 + 24
+    printf "text1 %d %d\n", (240 + 1455 / 2) / 15, (7680 + 375 / 2) / 15 + 24
+    printf "command1 %d %d\n", (1800 + 1215 / 2) / 15, (7680 + 495 / 2) / 15 + 24
+}' >"$work/places"
+
+cat >"$work/probe.sh" <<'PROBE'
+set -u
+work=$1
+cd "$work"
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+at() { awk -v c="$1" '$1 == c { print $2, $3 }' places; }
+click() { read -r x y <<<"$(at "$1")"; xdotool mousemove --window "$wid" "$x" "$y" click 1; sleep 0.2; }
+window() { # start the program, wait for its window
+    ./qorv 2>>stderr.txt &
+    pid=$!
+    wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --pid "$pid" --name 'Support System' 2>/dev/null | head -n 1)
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || fail "no window"
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    sleep 0.3
+}
+
+window
+click play
+# The first line is shown 2.3 s into the track: tap three of its characters
+# and mark a line start, with the focus left on the play/pause pair.
+sleep 3.5
+for _ in 1 2 3; do xdotool key --clearmodifiers space; sleep 0.3; done
+xdotool key --clearmodifiers Return
+sleep 0.3
+
+# The title and interval boxes lie beyond the window's edges until it is enlarged.
+xdotool windowsize --sync "$wid" 700 620 2>/dev/null || xdotool windowsize "$wid" 700 620
+sleep 0.5
+click text3;   xdotool key --clearmodifiers ctrl+a; xdotool type --delay 20 'E2E Disc'
+click text2_0; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 20 'First Song'
+# Typing a space into a text box must not record.
+click command2
+click text1;   xdotool key --clearmodifiers ctrl+a; xdotool type --delay 20 '250'
+click command1
+sleep 0.3
+kill "$pid"; wait "$pid" 2>/dev/null
+
+# Started again: the first tick titles the window from the stored titles.
+window
+caption=
+for _ in $(seq 50); do
+    caption=$(xdotool getwindowname "$wid")
+    [ "$caption" = "First Song - E2E Disc Support System" ] && break
+    sleep 0.1
+done
+kill "$pid"; wait "$pid" 2>/dev/null
+echo "caption after the restart: $caption"
+[ "$caption" = "First Song - E2E Disc Support System" ] || fail "the titles were not kept"
+echo PASS
+PROBE
+
+output=$(timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/probe.sh" "$work" 2>&1)
+echo "$output"
+echo "$output" | grep -q '^PASS$' || { echo "--- program's stderr:"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
+
+# What the session stored, against the data file it started from.
+get() { "$bin_dir/qorv-profile" get "$work/$1" "$2" "$3"; }
+was() { "$bin_dir/qorv-profile" get "$work/before.qlt" "$1" "$2"; }
+status=0
+check() { if [ "$2" = "$3" ]; then echo "ok: $1 = '$2'"; else echo "FAIL: $1 is '$2', expected '$3'"; status=1; fi; }
+check "disc title" "$(get qorv.qlt "$disc_key" Title)" "E2E Disc"
+check "track 1 title" "$(get qorv.qlt "$section" Title)" "First Song"
+check "tick interval" "$(get qorv.ini Config TimerInterval)" "250"
+
+# Space wrote the first three character times of line 0 while it was on
+# screen (from its old start on), one after another; then Enter wrote T0 with
+# the time shown, later again. The spaces typed into text boxes wrote nothing.
+previous=$(was "$section" T0)
+for key in S0-0 S0-1 S0-2 T0; do
+    value=$(get qorv.qlt "$section" "$key")
+    echo "$key: $value"
+    if [[ ! "$value" =~ ^00:[0-9][0-9]:[0-9][0-9]$ ]] || [[ "$value" < "$previous" ]]; then
+        echo "FAIL: $key is not a time after $previous"
+        status=1
+    fi
+    previous=$value
+done
+check "S0-3 (no fourth press)" "$(get qorv.qlt "$section" S0-3)" ""
+exit $status
