@@ -1,18 +1,44 @@
 #include "disc/CdAudio.h"
-#include "disc/NoDiscDevice.h"
+#include "disc/DeviceFactory.h"
+#include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
 
 #include <QApplication>
 
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+// The [cdaudio] section of qorv.ini; a relative image path counts from the
+// program's directory, so the settings file can move with the program.
+qorv::DeviceSettings ReadDeviceSettings(const std::filesystem::path& programDirectory)
+{
+    const std::string settingsFile = qorv::ProfilePath(programDirectory, qorv::kSettingsFileName);
+    qorv::DeviceSettings settings;
+    settings.image = qorv::ReadIniString("cdaudio", "Image", "", settingsFile);
+    settings.drive = qorv::ReadIniString("cdaudio", "Drive", "", settingsFile);
+    settings.output = qorv::ReadIniString("cdaudio", "Output", "", settingsFile);
+    if (!settings.image.empty()) {
+        const std::filesystem::path image(settings.image);
+        if (image.is_relative())
+            settings.image = (programDirectory / image).lexically_normal().string();
+    }
+    return settings;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
 
-    // Until the drive is wired in, the program runs against a drive with no disc.
-    qorv::NoDiscDevice device;
-    qorv::CdAudio cd(device);
-    qorv::FormMain window(cd, qorv::ProgramDirectory(), [] { QCoreApplication::quit(); });
+    const std::filesystem::path programDirectory = qorv::ProgramDirectory();
+    const std::unique_ptr<qorv::MciDevice> device =
+        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr);
+    qorv::CdAudio cd(*device);
+    qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
     window.show();
     return app.exec();
 }

@@ -19,9 +19,15 @@ namespace mci_error {
 inline constexpr std::uint32_t kInvalidDeviceId = 257;
 inline constexpr std::uint32_t kUnrecognizedKeyword = 259;
 inline constexpr std::uint32_t kUnrecognizedCommand = 261;
+inline constexpr std::uint32_t kHardware = 262; // the sound output failed
 inline constexpr std::uint32_t kInvalidDeviceName = 263;
+inline constexpr std::uint32_t kMissingCommandString = 267;
+inline constexpr std::uint32_t kParameterOverflow = 268; // the answer does not fit the buffer
+inline constexpr std::uint32_t kBadInteger = 270;
+inline constexpr std::uint32_t kMissingParameter = 273;
 inline constexpr std::uint32_t kDeviceNotReady = 276;
 inline constexpr std::uint32_t kParameterOutOfRange = 282;
+inline constexpr std::uint32_t kBadTimeFormat = 293;
 } // namespace mci_error
 
 } // namespace qorv

@@ -1,0 +1,105 @@
+// The position the device reports against the audio actually heard: a disc
+// played through PortAudioOutput into a private PulseAudio null sink, whose
+// monitor is recorded; each reported position is compared with the frame the
+// recording shows at that moment. Needs pulseaudio, parec and ALSA's pulse
+// plugin; skips itself otherwise.
+//
+//   build/bench/disc_heard_bench
+//
+// Counters, in ms (positive: the device reports ahead of the sound): the
+// median and the extremes of (reported sector's middle - heard frame), over
+// the first 2 s of the stream and over the rest. A reported sector is 13.3 ms
+// long, so a perfect device still shows about +-6.7 ms.
+
+#include "disc/CdAudioDevice.h"
+#include "disc/DriveDisc.h"
+#include "disc/PortAudioOutput.h"
+#include "support/DiscImage.h"
+#include "support/HeardPosition.h"
+#include "support/PulseNullSink.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+using namespace qorv;
+using namespace qorv::test;
+
+namespace {
+
+std::string ask(MciDevice& device, const char* command)
+{
+    char answer[64] = {};
+    device.sendString(command, answer, sizeof answer);
+    return answer;
+}
+
+void addCounters(benchmark::State& state, const std::string& prefix, std::vector<double> errors)
+{
+    if (errors.empty())
+        return;
+    std::sort(errors.begin(), errors.end());
+    state.counters[prefix + "_median_ms"] = errors[errors.size() / 2];
+    state.counters[prefix + "_min_ms"] = errors.front();
+    state.counters[prefix + "_max_ms"] = errors.back();
+}
+
+void BM_PositionAgainstHeard(benchmark::State& state)
+{
+    PulseNullSink sink;
+    std::string error;
+    if (!sink.start(error)) {
+        state.SkipWithError(("PulseAudio null sink unavailable: " + error).c_str());
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / "qorv-heard-bench";
+    std::filesystem::create_directories(dir);
+    ImageLayout layout;
+    layout.tracks = {{75 * 6, 0, true}}; // 6 s
+    std::shared_ptr<Disc> disc = DriveDisc::openImage(WriteDiscImage(dir.string(), "heard", layout), error);
+    std::unique_ptr<PortAudioOutput> output = disc ? PortAudioOutput::create("", error) : nullptr;
+    if (!output) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CdAudioDevice device(nullptr, disc, std::move(output));
+    ask(device, "set cdaudio time format msf");
+
+    std::vector<double> early;
+    std::vector<double> settled;
+    for (auto _ : state) {
+        if (!sink.startRecording(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ask(device, "play cdaudio from 00:02:00");
+        const double start = PulseNullSink::steadySeconds();
+        std::vector<PositionSample> first;
+        std::vector<PositionSample> rest;
+        while (ask(device, "status cdaudio mode") == "playing" && PulseNullSink::steadySeconds() < start + 10) {
+            const double before = PulseNullSink::steadySeconds();
+            const std::string p = ask(device, "status cdaudio position");
+            const double at = (before + PulseNullSink::steadySeconds()) / 2;
+            const std::int32_t lsn = (std::stoi(p.substr(0, 2)) * 60 + std::stoi(p.substr(3, 2))) * 75 + std::stoi(p.substr(6, 2)) - 150;
+            (at - start < 2.0 ? first : rest).push_back({at, lsn});
+            std::this_thread::sleep_for(std::chrono::milliseconds(17));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const PulseNullSink::Recording recording = sink.stopRecording();
+        for (double e : PositionErrorsMs(recording, first))
+            early.push_back(e);
+        for (double e : PositionErrorsMs(recording, rest))
+            settled.push_back(e);
+    }
+    addCounters(state, "first_2s", early);
+    addCounters(state, "after_2s", settled);
+    state.SetLabel(static_cast<const PortAudioOutput&>(device.player().output()).name());
+}
+BENCHMARK(BM_PositionAgainstHeard)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

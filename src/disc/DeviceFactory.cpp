@@ -1,0 +1,50 @@
+#include "disc/DeviceFactory.h"
+
+#include "disc/CdAudioDevice.h"
+#include "disc/DriveDisc.h"
+#include "disc/NullOutput.h"
+#include "disc/PortAudioOutput.h"
+#include "disc/SteadyClock.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qorv {
+
+namespace {
+
+bool isNone(std::string value)
+{
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return value == "none";
+}
+
+} // namespace
+
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics)
+{
+    static const SteadyClock clock;
+
+    CdAudioDevice::DiscOpener opener = [settings](std::string& reason) -> std::shared_ptr<Disc> {
+        if (!settings.image.empty())
+            return DriveDisc::openImage(settings.image, reason);
+        return DriveDisc::openDrive(settings.drive, reason);
+    };
+    std::string reason;
+    std::shared_ptr<Disc> disc = opener(reason);
+    if (!disc)
+        diagnostics << "qorv: " << reason << "; playing as with no disc\n";
+
+    std::unique_ptr<AudioOutput> output;
+    if (!isNone(settings.output)) {
+        std::string error;
+        output = PortAudioOutput::create(settings.output, error);
+        if (!output)
+            diagnostics << "qorv: " << error << "; playing silently\n";
+    }
+    if (!output)
+        output = std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread);
+    return std::make_unique<CdAudioDevice>(std::move(opener), std::move(disc), std::move(output));
+}
+
+} // namespace qorv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "disc/MciDevice.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace qorv {
+
+// The [cdaudio] settings of qorv.ini.
+struct DeviceSettings {
+    std::string image;  // a disc image to play instead of the drive (absolute)
+    std::string drive;  // a drive's device path; empty: the system's default drive
+    std::string output; // "none" for silence; empty: the default sound output;
+                        // otherwise part of a sound device's name
+};
+
+// The CD audio device for these settings; never null. With no disc or drive it
+// answers as a device with no disc, and with no sound output it plays
+// silently; each reason is written to `diagnostics` once.
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics);
+
+} // namespace qorv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qorv {
+
+struct DiscTrack {
+    int number = 0;
+    std::int32_t startLsn = 0; // INDEX 01
+    bool audio = true;
+};
+
+// A disc's table of contents: tracks in order, then the lead-out.
+struct DiscToc {
+    std::vector<DiscTrack> tracks;
+    std::int32_t leadoutLsn = 0;
+
+    int firstTrack() const { return tracks.empty() ? 0 : tracks.front().number; }
+    int lastTrack() const { return tracks.empty() ? 0 : tracks.back().number; }
+    // The track numbered `number`, or nullptr.
+    const DiscTrack* track(int number) const;
+    // One past the last sector of the track at `index` in `tracks`.
+    std::int32_t endLsn(std::size_t index) const;
+    // The track whose INDEX 01 is the last one at or before `lsn`: a pregap
+    // (INDEX 00) belongs to the end of the track before it.
+    const DiscTrack* trackAt(std::int32_t lsn) const;
+};
+
+// A disc that can be played: its table of contents and its raw audio sectors.
+class Disc {
+public:
+    virtual ~Disc() = default;
+    virtual const DiscToc& toc() const = 0;
+    // Reads `count` sectors from `lsn` into `samples` (count × 588 stereo
+    // frames, interleaved left/right, host byte order). May block on I/O.
+    virtual bool readSectors(std::int32_t lsn, int count, std::int16_t* samples) = 0;
+    // Whether the disc is still there (the image file exists, the drive has
+    // not reported a media change). May block on I/O.
+    virtual bool present() = 0;
+};
+
+} // namespace qorv

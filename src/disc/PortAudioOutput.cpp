@@ -1,0 +1,229 @@
+#include "disc/PortAudioOutput.h"
+
+#include "disc/CdFormat.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qorv {
+
+namespace {
+
+// ALSA and JACK print their probing chatter ("Cannot connect to server",
+// "Unknown PCM cards.pcm.rear") straight to file descriptor 2 while PortAudio
+// initialises and opens streams. Point it at /dev/null meanwhile; PortAudio's
+// own error texts are still returned.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+} // namespace
+
+struct PortAudioCallback {
+    static int call(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+        PaStreamCallbackFlags, void* self)
+    {
+        return static_cast<PortAudioOutput*>(self)->fill(static_cast<std::int16_t*>(output), frames,
+            time->outputBufferDacTime, time->currentTime);
+    }
+};
+
+std::unique_ptr<PortAudioOutput> PortAudioOutput::create(const std::string& deviceName, std::string& error)
+{
+    // Never start a JACK server just to probe for one.
+    setenv("JACK_NO_START_SERVER", "1", 0);
+    PaError initialised;
+    {
+        QuietStderr quiet;
+        initialised = Pa_Initialize();
+    }
+    if (initialised != paNoError) {
+        error = std::string("PortAudio: ") + Pa_GetErrorText(initialised);
+        return nullptr;
+    }
+    std::unique_ptr<PortAudioOutput> output(new PortAudioOutput);
+    PaDeviceIndex device = paNoDevice;
+    if (deviceName.empty()) {
+        device = Pa_GetDefaultOutputDevice();
+    } else {
+        for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            if (info != nullptr && info->maxOutputChannels >= 2 && std::string(info->name).find(deviceName) != std::string::npos) {
+                device = i;
+                break;
+            }
+        }
+    }
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    if (info == nullptr || info->maxOutputChannels < 2) {
+        error = deviceName.empty() ? std::string("no sound output device") : "no sound output device named " + deviceName;
+        return nullptr; // the destructor balances Pa_Initialize
+    }
+    output->device_ = device;
+    output->deviceName_ = info->name;
+    // A device can be listed and still refuse a stream (ALSA's default device
+    // routed to a sound server that is not running): find out now, so the
+    // caller can play silently instead of failing on every play.
+    if (const std::string refusal = output->probe(); !refusal.empty()) {
+        error = "sound output " + output->deviceName_ + " cannot be opened (" + refusal + ")";
+        return nullptr;
+    }
+    return output;
+}
+
+PortAudioOutput::~PortAudioOutput()
+{
+    stop();
+    Pa_Terminate();
+}
+
+PaStreamParameters PortAudioOutput::parameters() const
+{
+    PaStreamParameters parameters{};
+    parameters.device = device_;
+    parameters.channelCount = cd::kChannels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = Pa_GetDeviceInfo(device_)->defaultHighOutputLatency;
+    return parameters;
+}
+
+std::string PortAudioOutput::probe()
+{
+    const PaStreamParameters out = parameters();
+    PaStream* stream = nullptr;
+    QuietStderr quiet;
+    const PaError result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
+        paNoFlag, &PortAudioCallback::call, this);
+    if (result != paNoError)
+        return Pa_GetErrorText(result);
+    Pa_CloseStream(stream);
+    return {};
+}
+
+bool PortAudioOutput::start(AudioSource& source)
+{
+    stop();
+    source_ = &source;
+    sequence_.store(0);
+    dacFrame_.store(-1);
+    pulledFrames_.store(0);
+    completed_.store(false);
+    tailFrames_ = -1;
+
+    const PaStreamParameters out = parameters();
+    PaStream* stream = nullptr;
+    PaError result;
+    {
+        QuietStderr quiet;
+        result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
+            paNoFlag, &PortAudioCallback::call, this);
+        if (result == paNoError)
+            result = Pa_StartStream(stream);
+    }
+    if (result != paNoError) {
+        if (stream != nullptr)
+            Pa_CloseStream(stream);
+        source_ = nullptr;
+        return false;
+    }
+    stream_ = stream;
+    const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
+    latencySeconds_ = streamInfo != nullptr ? streamInfo->outputLatency : 0;
+    return true;
+}
+
+void PortAudioOutput::stop()
+{
+    if (stream_ == nullptr)
+        return;
+    // What was pulled has either been heard (the source ran out and the
+    // stream completed after playing its buffers) or is cut off by a stop.
+    Pa_AbortStream(stream_);
+    Pa_CloseStream(stream_);
+    stream_ = nullptr;
+    source_ = nullptr;
+}
+
+
+int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dacTime, double currentTime)
+{
+    const std::int64_t first = pulledFrames_.load(std::memory_order_relaxed);
+
+    // Some host APIs give no DAC time, and ALSA gives the current time
+    // itself (no latency at all) while its delay is unknown, as in the first
+    // seconds of a stream into PulseAudio; then the buffer is heard one
+    // stream latency after now.
+    constexpr double kNoLatency = 0.0005; // s
+    const double dac = dacTime > currentTime + kNoLatency ? dacTime : currentTime + latencySeconds_;
+    sequence_.fetch_add(1, std::memory_order_acq_rel); // odd: writing
+    dacTime_.store(dac, std::memory_order_relaxed);
+    dacFrame_.store(first, std::memory_order_relaxed);
+    sequence_.fetch_add(1, std::memory_order_acq_rel); // even: done
+
+    source_->render(output, frames);
+    pulledFrames_.store(first + static_cast<std::int64_t>(frames), std::memory_order_release);
+    if (!source_->exhausted())
+        return paContinue;
+    // The source rendered silence after its end. Keep playing silence for
+    // the stream's latency and then some before completing: completing
+    // drops what is still queued on some paths (ALSA into PulseAudio), and
+    // the tail must be heard.
+    if (tailFrames_ < 0)
+        tailFrames_ = static_cast<std::int64_t>((latencySeconds_ + kTailPadSeconds) * cd::kSampleRate);
+    tailFrames_ -= static_cast<std::int64_t>(frames);
+    if (tailFrames_ > 0)
+        return paContinue;
+    completed_.store(true, std::memory_order_release);
+    return paComplete;
+}
+
+std::int64_t PortAudioOutput::heardFrames() const
+{
+    if (stream_ == nullptr)
+        return 0;
+    const std::int64_t pulled = pulledFrames_.load(std::memory_order_acquire);
+    if (completed_.load(std::memory_order_acquire) && Pa_IsStreamActive(stream_) != 1)
+        return pulled;
+    double dac = 0;
+    std::int64_t frame = -1;
+    for (int tries = 0; tries < 100; ++tries) {
+        const unsigned before = sequence_.load(std::memory_order_acquire);
+        dac = dacTime_.load(std::memory_order_relaxed);
+        frame = dacFrame_.load(std::memory_order_relaxed);
+        if ((before & 1U) == 0 && sequence_.load(std::memory_order_acquire) == before)
+            break;
+    }
+    if (frame < 0)
+        return 0;
+    const double since = Pa_GetStreamTime(stream_) - dac;
+    const auto heard = frame + static_cast<std::int64_t>(std::floor(since * cd::kSampleRate));
+    return std::clamp<std::int64_t>(heard, 0, pulled);
+}
+
+} // namespace qorv

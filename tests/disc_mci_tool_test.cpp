@@ -1,0 +1,84 @@
+// qorv-mci from outside: a generated image, commands from standard input or
+// the arguments, one "CODE<tab>ANSWER" line each.
+
+#include "support/DiscImage.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace qorv::test;
+
+namespace {
+
+struct ToolRun {
+    QStringList lines;
+    QString errors;
+    int exitCode;
+};
+
+ToolRun runTool(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess tool;
+    tool.start(QStringLiteral(QORV_BIN_DIR "/qorv-mci"), arguments);
+    EXPECT_TRUE(tool.waitForStarted());
+    tool.write(input);
+    tool.closeWriteChannel();
+    EXPECT_TRUE(tool.waitForFinished(10000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    return {out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QString::fromUtf8(tool.readAllStandardError()), tool.exitCode()};
+}
+
+TEST(MciToolTest, AnswersAGeneratedDiscFromStandardInput)
+{
+    QTemporaryDir dir;
+    ImageLayout layout;
+    layout.tracks = {{150, 0, true}, {150, 0, true}};
+    const QString image = QString::fromStdString(WriteDiscImage(dir.path().toStdString(), "tool", layout));
+    const ToolRun run = runTool({QStringLiteral("--image"), image, QStringLiteral("--output"), QStringLiteral("none")},
+        "status cdaudio length\n"
+        "status cdaudio number of tracks\n"
+        "set cdaudio time format tmsf\r\n"
+        "status cdaudio position\n"
+        "play cdaudio from 2\n"
+        "wait 300\n"
+        "status cdaudio position\n"
+        "status cdaudio mode\n"
+        "eject cdaudio\n"
+        "play cdaudio from 3\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errors, QString());
+    ASSERT_EQ(run.lines.size(), 9) << run.lines.join(QLatin1Char('|')).toStdString(); // "wait" prints nothing
+    EXPECT_EQ(run.lines[0], QStringLiteral("0\t00:03:74"));
+    EXPECT_EQ(run.lines[1], QStringLiteral("0\t2"));
+    EXPECT_EQ(run.lines[2], QStringLiteral("0\t"));
+    EXPECT_EQ(run.lines[3], QStringLiteral("0\t01:00:00:00"));
+    EXPECT_EQ(run.lines[4], QStringLiteral("0\t"));
+    // 300 ms of real time into track 2.
+    EXPECT_TRUE(std::regex_match(run.lines[5].toStdString(), std::regex("0\t02:00:00:\\d\\d"))) << run.lines[5].toStdString();
+    EXPECT_EQ(run.lines[6], QStringLiteral("0\tplaying"));
+    EXPECT_EQ(run.lines[7], QStringLiteral("261\t"));
+    EXPECT_EQ(run.lines[8], QStringLiteral("282\t"));
+}
+
+TEST(MciToolTest, WithNoDiscItSaysWhyOnceAndAnswersNotReady)
+{
+    QTemporaryDir dir;
+    const ToolRun run = runTool({QStringLiteral("--image"), dir.path() + QStringLiteral("/gone.cue"), QStringLiteral("--output"),
+        QStringLiteral("none"), QStringLiteral("open cdaudio"), QStringLiteral("status cdaudio length"),
+        QStringLiteral("play cdaudio")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList({QStringLiteral("0\t"), QStringLiteral("276\t"), QStringLiteral("276\t")}));
+    EXPECT_EQ(run.errors.count(QStringLiteral("gone.cue")), 1) << run.errors.toStdString();
+}
+
+TEST(MciToolTest, RejectsConflictingOptions)
+{
+    const ToolRun run = runTool({QStringLiteral("--image"), QStringLiteral("a.cue"), QStringLiteral("--drive"), QStringLiteral("/dev/sr0")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("usage")));
+}
+
+} // namespace

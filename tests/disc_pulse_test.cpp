@@ -1,0 +1,111 @@
+// A real audio path: PortAudioOutput plays a generated disc through ALSA's
+// default device into a private PulseAudio null sink, and the sink's monitor
+// is recorded. Skipped where PulseAudio cannot start.
+
+#include "disc/CdAudioDevice.h"
+#include "disc/DriveDisc.h"
+#include "disc/PortAudioOutput.h"
+#include "support/DiscImage.h"
+#include "support/HeardPosition.h"
+#include "support/PulseNullSink.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace qorv;
+using namespace qorv::test;
+
+namespace {
+
+std::string send(MciDevice& device, const char* command, std::uint32_t* code = nullptr)
+{
+    char answer[64] = {};
+    const std::uint32_t result = device.sendString(command, answer, sizeof answer);
+    if (code != nullptr)
+        *code = result;
+    return answer;
+}
+
+std::int32_t lsnOfMsf(const std::string& msf)
+{
+    return (std::stoi(msf.substr(0, 2)) * 60 + std::stoi(msf.substr(3, 2))) * 75 + std::stoi(msf.substr(6, 2)) - 150;
+}
+
+TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
+{
+    PulseNullSink sink;
+    std::string why;
+    if (!sink.start(why))
+        GTEST_SKIP() << "PulseAudio null sink unavailable: " << why;
+
+    QTemporaryDir dir;
+    ImageLayout layout;
+    layout.tracks = {{150, 0, true}, {75, 0, true}}; // 3 s
+    std::string error;
+    std::shared_ptr<Disc> disc = DriveDisc::openImage(WriteDiscImage(dir.path().toStdString(), "pulse", layout), error);
+    ASSERT_TRUE(disc) << error;
+    std::unique_ptr<PortAudioOutput> output = PortAudioOutput::create("", error);
+    ASSERT_TRUE(output) << "PulseAudio runs, but PortAudio finds no output: " << error
+                        << " (ALSA's pulse plugin, Debian package libasound2-plugins, routes ALSA's default device to it)";
+    CdAudioDevice device(nullptr, disc, std::move(output));
+
+    ASSERT_TRUE(sink.startRecording(error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder is connected
+    std::uint32_t code = 1;
+    send(device, "play cdaudio", &code);
+    ASSERT_EQ(code, 0u);
+    std::vector<PositionSample> samples;
+    const double deadline = PulseNullSink::steadySeconds() + 8;
+    while (send(device, "status cdaudio mode") == "playing" && PulseNullSink::steadySeconds() < deadline) {
+        const double before = PulseNullSink::steadySeconds();
+        const std::string position = send(device, "status cdaudio position");
+        samples.push_back({(before + PulseNullSink::steadySeconds()) / 2, lsnOfMsf(position)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(send(device, "status cdaudio mode"), "stopped");
+    EXPECT_EQ(send(device, "status cdaudio position"), "00:04:74"); // the last sector, 224
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const PulseNullSink::Recording recording = sink.stopRecording();
+
+    // The recording holds the disc's frames in one unbroken run to the very
+    // last one: the tail is heard. The monitor misses the first few ms of a
+    // stream that starts on an idle sink (PulseAudio rewinds the sink to mix
+    // it in early, and the monitor has already passed that stretch on; pacat
+    // shows the same), so the run may begin a little after frame 1.
+    const std::vector<std::int16_t>& r = recording.samples;
+    std::size_t first = 0;
+    while (first + 1 < r.size() && r[first] == 0 && r[first + 1] == 0)
+        first += 2;
+    ASSERT_LT(first, r.size()) << "the sink heard nothing";
+    const std::uint32_t total = 225 * 588;
+    std::uint32_t expected = FrameIndexOf(r[first], r[first + 1]);
+    EXPECT_LE(expected, 4410u) << "more than 100 ms of the disc's start was not heard";
+    std::printf("recording starts at disc frame %u (%.1f ms)\n", expected, expected * 1000.0 / 44100);
+    std::size_t i = first;
+    for (; i + 1 < r.size() && expected < total; i += 2, ++expected) {
+        const std::uint32_t got = FrameIndexOf(r[i], r[i + 1]);
+        if (got != expected) {
+            ADD_FAILURE() << "recorded frame " << i / 2 << " plays disc frame " << got << ", expected " << expected;
+            break;
+        }
+    }
+    EXPECT_EQ(expected, total) << "the end of the disc was not heard";
+
+    // Where the device said it was against what the sink was playing.
+    const std::vector<double> errors = PositionErrorsMs(recording, samples);
+    ASSERT_GT(errors.size(), samples.size() / 2);
+    std::vector<double> sorted = errors;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::printf("position - heard over %zu samples: median %.1f ms, range %.1f .. %.1f ms (figures: disc_heard_bench)\n",
+        sorted.size(), median, sorted.front(), sorted.back());
+    // A loose bound that a position taken from frames queued, rather than
+    // heard, breaks (it runs a whole ring buffer, seconds, ahead).
+    EXPECT_LT(std::abs(median), 150.0);
+}
+
+} // namespace

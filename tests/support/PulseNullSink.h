@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace qorv::test {
+
+// A private PulseAudio server with one null sink ("qorvtest"), and a recorder
+// on the sink's monitor: a real audio path with no sound card. The server's
+// runtime directory, and HOME, point into a temporary directory for the life
+// of this object, so ALSA's pulse plugin in this process plays into it.
+class PulseNullSink {
+public:
+    PulseNullSink();
+    ~PulseNullSink();
+    PulseNullSink(const PulseNullSink&) = delete;
+    PulseNullSink& operator=(const PulseNullSink&) = delete;
+
+    // Starts the server; false with the reason when it cannot start here.
+    bool start(std::string& whyNot);
+    // Starts recording the sink's monitor (44.1 kHz s16 stereo).
+    bool startRecording(std::string& error);
+
+    struct Recording {
+        std::vector<std::int16_t> samples; // interleaved stereo
+        // Steady-clock time (s) at which recorded frame 0 was played by the
+        // sink: the earliest any chunk's arrival allows.
+        double frameZeroSeconds = 0;
+    };
+    Recording stopRecording();
+
+    static double steadySeconds();
+
+private:
+    void restoreEnvironment();
+
+    std::string directory_;
+    std::vector<std::pair<std::string, std::string>> savedEnvironment_;
+    pid_t server_ = -1;
+    pid_t recorder_ = -1;
+    int recorderPipe_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::int16_t> samples_;
+    double frameZeroSeconds_ = 1e300;
+};
+
+} // namespace qorv::test
