@@ -4,6 +4,7 @@
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "window/CaptionLabel.h"
+#include "window/LyricOverlay.h"
 #include "window/SaveFailureNotice.h"
 
 #include <QAction>
@@ -158,6 +159,7 @@ void FormMain::buildControls()
 
     // The red part of a lyric line is drawn over the black line.
     labelKashiRed_->raise();
+    lyricOverlay_ = new LyricOverlay(labelKashiBlack_, labelKashiRed_, this);
 
     connect(command2_, &QPushButton::clicked, this, &FormMain::command2Click);
     connect(command1_, &QPushButton::clicked, this, &FormMain::command1Click);

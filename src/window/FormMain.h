@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class QTimer;
 namespace qorv {
 
 class CdAudio;
+class LyricOverlay;
 class SaveFailureNotice;
 
 // The program's only window and the owner of all its state.
@@ -101,6 +103,16 @@ public:
     // Lyrics clock (LyricsClock.cpp).
     void timer1Tick();
     void KyokuChange();
+    // Paints the two lyric labels so that the red part covers the black line exactly.
+    const LyricOverlay* lyricOverlay() const { return lyricOverlay_; }
+    const std::string& nextLineTime() const { return nextLineTime_; }
+    const std::string& nextCharTime() const { return nextCharTime_; }
+    // The monotonic clock, in milliseconds, by which the clock tells a disc
+    // that has run out from one that is slow to start; tests set their own.
+    void setMonotonicClock(std::function<std::int64_t()> milliseconds) { monotonicMs_ = std::move(milliseconds); }
+    // Milliseconds a held-to-be-playing disc must stand still, after it was
+    // seen moving, before it counts as run out and restarts from track 1.
+    static constexpr std::int64_t kRunOutStillMs = 2000;
 
     // Playback commands (PlaybackCommands.cpp).
     void commandPlayClick();
@@ -147,6 +159,16 @@ private:
     bool write(std::string_view section, std::string_view key, std::string_view value,
                std::string_view fileName);
 
+    // Lyrics clock helpers (LyricsClock.cpp).
+    std::string trackSection(int track) const;
+    std::string readTimed(int track, const std::string& key) const;
+    bool runOutRestart(const QString& now);
+    // Playback commands (PlaybackCommands.cpp): the indicator pair, and the
+    // note that the program has just started the disc.
+    void showPlaying();
+    void showStopped();
+    void playbackStarted();
+
     void Load();   // the start-up sequence
     void Unload(); // the shut-down sequence; runs once
 
@@ -159,6 +181,17 @@ private:
     int lastTrackIndex_ = -1;
     Counter lineNo_;
     Counter charNo_;
+
+    // Lyrics clock, kept from tick to tick.
+    std::string nextLineTime_; // start time of line LineNo of the current track; "" when none
+    std::string nextCharTime_; // when the next character of the shown line turns red; "" when none
+    // Run-out guard: the position has moved between two ticks since the
+    // program last started the disc, and when it last changed (ms).
+    bool tickedSincePlay_ = false;
+    bool seenMoving_ = false;
+    std::int64_t positionChangedMs_ = 0;
+    std::function<std::int64_t()> monotonicMs_;
+    LyricOverlay* lyricOverlay_ = nullptr;
 
     QString caption_;
     QHash<const QWidget*, QRectF> twips_;

@@ -1,17 +1,149 @@
 // The lyrics clock: the tick of Timer1 and the retitling at a track start.
+//
+// Times are track times MM:SS:FF (frames of 1/75 s) and compare as plain
+// text, byte by byte, which orders zero-padded values as times. Every value
+// is read through the profile cache, which re-parses the data file only when
+// it changed on disk; a tick that shows nothing new reads no key at all.
 
 #include "window/FormMain.h"
 
+#include "disc/CdAudio.h"
+#include "disc/NumericValue.h"
+#include "profile/Profile.h"
+#include "window/CodePoints.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <chrono>
+
 namespace qorv {
+
+namespace {
+
+// A stored time keeps at most its last 8 characters, so 03:00:12:40 (a full
+// position with its track) reads as the track time 00:12:40.
+constexpr int kTimeCharacters = 8;
+
+// Due: a stored time that is not empty and not later than the track time now.
+bool IsDue(const std::string& stored, const std::string& now)
+{
+    return !stored.empty() && stored <= now;
+}
+
+// The caption of LabelNowTime for a track time: the answer's 8 characters
+// kept whole, NULs included, so that the next tick compares like with like.
+QString NowTimeCaption(const std::string& now)
+{
+    return QString::fromLatin1(now.data(), static_cast<qsizetype>(now.size()));
+}
+
+std::int64_t SteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::string FormMain::trackSection(int track) const
+{
+    // Without a disc the key is 8 NULs: the profile files read the section
+    // name only up to its first NUL, so this names the section "".
+    return discKey_ + "-" + std::to_string(track);
+}
+
+std::string FormMain::readTimed(int track, const std::string& key) const
+{
+    return LastUtf8Characters(ReadIniString(trackSection(track), key, "", lyricsPath()), kTimeCharacters);
+}
+
+bool FormMain::runOutRestart(const QString& now)
+{
+    // The position that stands still between ticks while the disc is held to
+    // be playing means the disc has run out. A position also stands still
+    // while a drive spins up, while the output fills its latency, inside one
+    // frame (13.3 ms) when the tick is shorter, and while a slow read is
+    // retried: so it counts only once the disc has been seen moving since the
+    // program last started it, and only after kRunOutStillMs without a change.
+    const std::int64_t nowMs = monotonicMs_ ? monotonicMs_() : SteadyMilliseconds();
+    const bool moved = labelNowTime_->text() != now;
+    if (moved)
+        positionChangedMs_ = nowMs;
+    if (commandPlay_->isEnabled())
+        return false;
+    if (moved && tickedSincePlay_)
+        seenMoving_ = true;
+    tickedSincePlay_ = true;
+    if (moved || !seenMoving_ || nowMs - positionChangedMs_ < kRunOutStillMs)
+        return false;
+    cd_.StopCD();
+    cd_.SendToSendCommandToMCI("play cdaudio from 1");
+    playbackStarted(); // CommandPlay stays disabled: the disc plays on from track 1
+    return true;
+}
 
 void FormMain::timer1Tick()
 {
-    // Position, run-out restart, track start, line advance, character catch-up, ShowTime.
+    // 1. Where the disc is: two position queries.
+    int track = cd_.GetNowTrack();
+    const std::string now = cd_.GetNowTime();
+    const QString nowCaption = NowTimeCaption(now);
+
+    // 2. Restart from track 1 when a playing disc has run out.
+    runOutRestart(nowCaption);
+
+    // 3. Show the time; the caption also carries it to the next tick.
+    labelNowTime_->setText(nowCaption);
+
+    // 4. Seconds into the track; frames do not count.
+    const std::string_view nowView(now);
+    const std::int64_t seconds = NumericValue(nowView.substr(0, 2)) * 60 + NumericValue(nowView.substr(3, 2));
+
+    // 5. Inside a track's first second (and on every tick without a disc,
+    // whose time reads as NULs): retitle, clear, back to line 0.
+    if (seconds == 0) {
+        KyokuChange();
+        lineNo_ = 0;
+        track = cd_.GetNowTrack();
+        nextLineTime_ = readTimed(track, "T" + lineNo_.toText());
+    }
+
+    // 6. At most one new line per tick.
+    if (IsDue(nextLineTime_, now)) {
+        const std::string section = trackSection(track);
+        labelKashiBlack_->setText(
+            QString::fromStdString(ReadIniString(section, "W" + lineNo_.toText(), "", lyricsPath())));
+        labelKashiRed_->setText(QString());
+        lineNo_ += 1;
+        nextLineTime_ = readTimed(track, "T" + lineNo_.toText());
+        charNo_ = 0;
+        nextCharTime_ = readTimed(track, "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText());
+    }
+
+    // 7. Every character whose time has come turns red, as many as are due.
+    while (IsDue(nextCharTime_, now)) {
+        labelKashiRed_->setText(LeftCharacters(labelKashiBlack_->text(), (charNo_ + 1).value()));
+        charNo_ += 1;
+        nextCharTime_ = readTimed(track, "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText());
+    }
+
+    // 8. The next line's time over the next character's time.
+    labelShowTime_->setText(QString::fromStdString(nextLineTime_) + QChar(13) + QString::fromStdString(nextCharTime_));
 }
 
 void FormMain::KyokuChange()
 {
-    // Window caption from the track's and the disc's titles; clears the lyric labels.
+    const int track = cd_.GetNowTrack();
+    const std::string lyrics = lyricsPath();
+    const QString discTitle = QString::fromStdString(ReadIniString(discKey_, "Title", "", lyrics));
+    const QString trackTitle = QString::fromStdString(ReadIniString(trackSection(track), "Title", "", lyrics));
+    if (trackTitle.isEmpty())
+        setCaption(QString::number(track));
+    else
+        setCaption(trackTitle + QStringLiteral(" - ") + discTitle + QStringLiteral(" Support System"));
+    labelKashiBlack_->setText(QString());
+    labelKashiRed_->setText(QString());
 }
 
 } // namespace qorv

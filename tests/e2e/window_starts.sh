@@ -15,7 +15,9 @@ set -u
 "$1/qorv" &
 pid=$!
 for _ in $(seq 50); do
-    line=$(xwininfo -root -tree | grep '" Support System"')
+    # Caption " Support System" at start-up; "0" (track 0, no title) from the
+    # first tick on, as the lyrics clock retitles a window with no disc.
+    line=$(xwininfo -root -tree | grep -E '"( Support System|0)"')
     [ -n "$line" ] && break
     sleep 0.2
 done

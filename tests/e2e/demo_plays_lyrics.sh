@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Plays the demo disc in the real program on a virtual X display, silently
+# ([cdaudio] Output=none): clicks 再生 and checks that the window caption becomes the first track's title, " - ", the
+# disc title and " Support System"; that a lyric line appears, part red and
+# part black; and that more of it is red in a later screenshot.
+# Usage: demo_plays_lyrics.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin_dir=$1
+
+for tool in xvfb-run xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+# qorv-mci comes with the CD audio device: without it the program has no drive.
+for file in qorv qorv-mci qorv-demo-install qorv-profile demo/qorv-demo.cue demo/qorv-demo.qlt; do
+    [ -e "$bin_dir/$file" ] || { echo "skipped: $bin_dir/$file was not built"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$bin_dir/qorv" "$work/"
+cp -r "$bin_dir/demo" "$work/demo"
+"$bin_dir/qorv-demo-install" "$work" "$work/demo" || { echo "demo installer failed"; exit 1; }
+"$bin_dir/qorv-profile" set "$work/qorv.ini" cdaudio Output none || exit 1
+
+# The expected caption, from the demo's own lyrics file.
+disc_key=$(head -n 1 "$work/demo/qorv-demo.qlt" | tr -d '[]\r')
+disc_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key" Title)
+track_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key-1" Title)
+[ -n "$disc_title" ] && [ -n "$track_title" ] || { echo "no titles in the demo's lyrics file"; exit 1; }
+printf '%s - %s Support System' "$track_title" "$disc_title" >"$work/expected"
+
+# Where 再生 is, in the window's pixels at 96 dpi (15 twips a pixel): left 2160
+# and 1095 wide; its top 1.5 button heights (375) below the last track slot's
+# row, which is 375 x (tracks - 1) + 120. Below the menu bar, taken as 24 px:
+# the button is 25 px high, so any menu bar from 12 to 36 px is still a hit.
+tracks=$(grep -c 'TRACK .* AUDIO' "$work/demo/qorv-demo.cue")
+awk -v n="$tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
+    >"$work/play_button"
+
+cat >"$work/probe.sh" <<'PROBE'
+set -u
+work=$1
+expected=$(cat "$work/expected")
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+
+# Red pixels of a screenshot, and the dark pixels right of the red part in
+# the rows that hold it (the black rest of the lyric line).
+red_mask() { convert "$1" -fx 'r>0.6 && g<0.35 && b<0.35' "$2"; }
+count_white() { convert "$1" -format '%[fx:round(mean*w*h)]' info:; }
+measure() { # shot -> "red dark_right"
+    red_mask "$1" "$work/mask.png"
+    local red box
+    red=$(count_white "$work/mask.png")
+    if [ "$red" -eq 0 ]; then echo "0 0"; return; fi
+    box=$(convert "$work/mask.png" -trim -format '%w %h %X %Y' info:)
+    read -r bw bh bx by <<<"$box"
+    local right=$((${bx#+} + bw + 1))
+    local dark
+    dark=$(convert "$1" -crop "1000x${bh}+${right}+${by#+}" +repage -fx 'max(r,max(g,b))<0.35' \
+        -format '%[fx:round(mean*w*h)]' info:)
+    echo "$red $dark"
+}
+
+cd "$work"
+./qorv 2>"$work/stderr.txt" &
+pid=$!
+
+wid=
+for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$pid" --name 'Support System|^0$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window"
+sleep 0.5 # mapped and painted
+read -r x y <"$work/play_button"
+xdotool mousemove --window "$wid" "$x" "$y" click 1
+
+caption=
+for _ in $(seq 100); do
+    caption=$(xdotool getwindowname "$wid")
+    [ "$caption" = "$expected" ] && break
+    sleep 0.1
+done
+echo "caption: $caption"
+[ "$caption" = "$expected" ] || fail "caption is not '$expected'"
+
+# A line with some red and a black rest; then, later, more red.
+first_red=0
+for _ in $(seq 60); do
+    import -window "$wid" "$work/shot.png" 2>/dev/null
+    read -r red dark <<<"$(measure "$work/shot.png")"
+    if [ "$red" -gt 0 ] && [ "$dark" -gt 0 ]; then first_red=$red; break; fi
+    sleep 0.2
+done
+echo "first shot: $first_red red pixels, $dark dark pixels after them"
+[ "$first_red" -gt 0 ] || fail "no lyric line with a red part and a black rest"
+later_red=0
+for _ in $(seq 40); do
+    sleep 0.25
+    import -window "$wid" "$work/shot.png" 2>/dev/null
+    read -r later_red _ <<<"$(measure "$work/shot.png")"
+    [ "$later_red" -gt "$first_red" ] && break
+done
+echo "later shot: $later_red red pixels"
+[ "$later_red" -gt "$first_red" ] || fail "the red part did not grow"
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo PASS
+PROBE
+
+output=$(timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/probe.sh" "$work" 2>&1)
+echo "$output"
+echo "$output" | grep -q '^PASS$' || { echo "--- program's stderr:"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
