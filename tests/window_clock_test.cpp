@@ -3,6 +3,7 @@
 
 #include "profile/Profile.h"
 #include "support/WindowFixture.h"
+#include "window/CodePoints.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -239,6 +240,29 @@ TEST_F(Clock, Scenarios)
             for (const std::string& command : device.commands())
                 EXPECT_EQ(command, "status cdaudio position");
         }
+    }
+}
+
+TEST(ClockCharacters, CountedAsCodePointsNotBytesOrUtf16Units)
+{
+    const struct {
+        const char* text;
+        const char* last8;
+        int left;
+        const char* leftPart;
+    } cases[] = {
+        {"03:00:12:40", "00:12:40", 2, "03"},
+        {"00:12:40", "00:12:40", 9, "00:12:40"},
+        {"0:1", "0:1", 0, ""},
+        {"", "", 1, ""},
+        {"ｶﾗｵｹ0:12:40", "ｹ0:12:40", 3, "ｶﾗｵ"},
+        {"時間の歌詞は八文字以上", "歌詞は八文字以上", 1, "時"},
+        {"𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷", "𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷", 2, "𠮷𠮷"},
+        {"a𠮷b", "a𠮷b", -1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qorv::LastUtf8Characters(c.text, 8), c.last8) << c.text;
+        EXPECT_EQ(qorv::LeftCharacters(q(c.text), c.left), q(c.leftPart)) << c.text;
     }
 }
 

@@ -10,7 +10,7 @@ using K = ControlKind;
 using C = TextColour;
 
 // name, kind, caption, colour, opaque, left, top, width, height, visible, enabled, count, step
-constexpr std::array<ControlSpec, 15> kControls{{
+constexpr std::array<ControlRow, 15> kControls{{
     {"CommandMusicList", K::CommandButton, "", C::Default, true, 240, 120, 6000, 375, false, true, kTrackSlots, 360},
     {"Text2", K::TextBox, "", C::Default, true, 6720, 120, 2895, 375, false, true, kTrackSlots, 360},
     {"Text3", K::TextBox, "", C::Default, true, 6720, 6960, 2895, 375, true, true, 1, 0},
@@ -31,7 +31,7 @@ constexpr std::array<ControlSpec, 15> kControls{{
 
 } // namespace
 
-std::span<const ControlSpec> ControlTable()
+std::span<const ControlRow> ControlTable()
 {
     return kControls;
 }

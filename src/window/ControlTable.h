@@ -11,7 +11,7 @@ namespace qorv {
 enum class ControlKind { CommandButton, TextBox, Label };
 enum class TextColour { Default, Red, Blue };
 
-struct ControlSpec {
+struct ControlRow {
     const char* name;    // objectName; array elements get "_<index>" appended
     ControlKind kind;
     const char* caption; // UTF-8: button caption, text box text or label caption
@@ -28,6 +28,6 @@ inline constexpr int kTrackSlots = 18;               // CommandMusicList and Tex
 inline constexpr float kClientWidthTwips = 6480.0f;  // never changed by the program
 inline constexpr float kClientHeightTwips = 8205.0f; // before the default arrangement
 
-std::span<const ControlSpec> ControlTable();
+std::span<const ControlRow> ControlTable();
 
 } // namespace qorv

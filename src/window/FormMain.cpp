@@ -86,11 +86,11 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
 
 FormMain::~FormMain() = default;
 
-QWidget* FormMain::createControl(const ControlSpec& spec, int index)
+QWidget* FormMain::createControl(const ControlRow& row, int index)
 {
-    const QString caption = QString::fromUtf8(spec.caption);
+    const QString caption = QString::fromUtf8(row.caption);
     QWidget* control = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
     case ControlKind::CommandButton: {
         auto* button = new QPushButton(caption, client_);
         button->setAutoDefault(false);
@@ -103,25 +103,25 @@ QWidget* FormMain::createControl(const ControlSpec& spec, int index)
     case ControlKind::Label: {
         auto* label = new CaptionLabel(caption, client_);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setAutoFillBackground(spec.opaque);
-        if (!spec.opaque)
+        label->setAutoFillBackground(row.opaque);
+        if (!row.opaque)
             label->setAttribute(Qt::WA_TranslucentBackground);
-        if (spec.colour != TextColour::Default) {
+        if (row.colour != TextColour::Default) {
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, spec.colour == TextColour::Red ? QColor(255, 0, 0) : QColor(0, 0, 255));
+            palette.setColor(QPalette::WindowText, row.colour == TextColour::Red ? QColor(255, 0, 0) : QColor(0, 0, 255));
             label->setPalette(palette);
         }
         control = label;
         break;
     }
     }
-    QString name = QString::fromUtf8(spec.name);
-    if (spec.count > 1)
+    QString name = QString::fromUtf8(row.name);
+    if (row.count > 1)
         name += QLatin1Char('_') + QString::number(index);
     control->setObjectName(name);
-    control->setEnabled(spec.enabled);
-    control->setVisible(spec.visible);
-    twips_.insert(control, QRectF(spec.left, spec.top + spec.step * static_cast<float>(index), spec.width, spec.height));
+    control->setEnabled(row.enabled);
+    control->setVisible(row.visible);
+    twips_.insert(control, QRectF(row.left, row.top + row.step * static_cast<float>(index), row.width, row.height));
     placeControl(control);
     return control;
 }
@@ -129,9 +129,9 @@ QWidget* FormMain::createControl(const ControlSpec& spec, int index)
 void FormMain::buildControls()
 {
     QHash<QString, QWidget*> byName;
-    for (const ControlSpec& spec : ControlTable()) {
-        for (int i = 0; i < spec.count; ++i) {
-            QWidget* control = createControl(spec, i);
+    for (const ControlRow& row : ControlTable()) {
+        for (int i = 0; i < row.count; ++i) {
+            QWidget* control = createControl(row, i);
             byName.insert(control->objectName(), control);
         }
     }

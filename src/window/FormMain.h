@@ -162,7 +162,7 @@ private:
     void buildControls();
     void buildMenus();
     void setFocusOrder();
-    QWidget* createControl(const ControlSpec& spec, int index);
+    QWidget* createControl(const ControlRow& row, int index);
     void setTopTwips(QWidget* control, float top);
     void placeControl(QWidget* control);
     void placeAllControls();
