@@ -386,9 +386,14 @@ std::optional<std::string> ProfileFile::read(std::string_view section, std::stri
 void ProfileFile::reserveFor(std::size_t newSize)
 {
     // Grow by a little: doubling would hold room for a second copy of a
-    // large file for the rest of the run.
-    if (newSize > text_.capacity())
-        text_.reserve(newSize + newSize / 64 + 256);
+    // large file for the rest of the run. The text moves into a new string
+    // because reserve() on a full one at least doubles it (libstdc++).
+    if (newSize <= text_.capacity())
+        return;
+    std::string grown;
+    grown.reserve(newSize + newSize / 64 + 256);
+    grown.append(text_);
+    text_.swap(grown);
 }
 
 void ProfileFile::replaceText(std::size_t pos, std::size_t length, std::string_view replacement)
