@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -52,7 +54,11 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
 {
     initWindowResources();
     setObjectName(QStringLiteral("FormMain"));
-    setWindowIcon(QIcon(QStringLiteral(":/qorv/qorv.png")));
+    // Read as PNG outright: a reader left to guess the format loads every
+    // image format plugin first.
+    QImageReader icon(QStringLiteral(":/qorv/qorv.png"), "PNG");
+    icon.setAutoDetectImageFormat(false);
+    setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
@@ -118,9 +124,11 @@ QWidget* FormMain::createControl(const ControlSpec& spec, int index)
         name += QLatin1Char('_') + QString::number(index);
     control->setObjectName(name);
     control->setEnabled(spec.enabled);
-    control->setVisible(spec.visible);
     twips_.insert(control, QRectF(spec.left, spec.top + spec.step * static_cast<float>(index), spec.width, spec.height));
     placeControl(control);
+    // Shown only once placed: a child shown before it has a size is first
+    // sized to its size hint, which lays out its caption for nothing.
+    control->setVisible(spec.visible);
     return control;
 }
 
