@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -152,6 +153,7 @@ private:
     CdAudio& cd_;
     std::filesystem::path programDirectory_;
     std::function<void()> endProgram_;
+    std::future<void> lyricsPreload_; // the data file, read while the controls are built
 
     // Window state.
     std::string discKey_;
