@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <sys/stat.h>
 
 namespace qorv {
@@ -153,19 +152,6 @@ bool EditIniSection(std::string_view section, const std::vector<std::pair<std::s
 std::string LastWriteIniError()
 {
     return lastWriteError;
-}
-
-std::future<void> PreloadProfile(const std::string& filePath)
-{
-    try {
-        return std::async(std::launch::async, [path = UpToNul(filePath)] {
-            std::string error;
-            std::lock_guard lock(cacheMutex);
-            CurrentFile(path, false, error);
-        });
-    } catch (const std::system_error&) {
-        return {}; // the first read loads the file instead
-    }
 }
 
 std::size_t CachedProfileBytes(const std::string& filePath)

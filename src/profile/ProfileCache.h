@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,13 +17,6 @@ namespace qorv {
 // Errors as for WriteIniString, reported through LastWriteIniError().
 bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
                     const std::function<bool(std::string_view key)>& removeKey, const std::string& filePath);
-
-// Reads the file into the cache on another thread, so that the first read
-// of a large file finds its bytes loaded and its headers found; that read
-// still checks the file's identity as every read does. A file that cannot be
-// read is left alone. The future waits for the thread when destroyed; it is
-// empty when no thread could be started.
-std::future<void> PreloadProfile(const std::string& filePath);
 
 // Heap bytes of the cached copy of the file (0 when not cached).
 std::size_t CachedProfileBytes(const std::string& filePath);

@@ -2,7 +2,6 @@
 
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
-#include "profile/ProfileCache.h"
 #include "profile/ProgramDirectory.h"
 #include "window/CaptionLabel.h"
 #include "window/SaveFailureNotice.h"
@@ -53,9 +52,6 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
     , programDirectory_(std::move(programDirectory))
     , endProgram_(std::move(endProgram))
 {
-    // A large data file takes milliseconds to read: on another core, while
-    // this thread builds the controls; Load() then reads from the cache.
-    lyricsPreload_ = PreloadProfile(lyricsPath());
     initWindowResources();
     setObjectName(QStringLiteral("FormMain"));
     // Read as PNG outright: a reader left to guess the format loads every

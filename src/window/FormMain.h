@@ -10,7 +10,6 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,7 +152,6 @@ private:
     CdAudio& cd_;
     std::filesystem::path programDirectory_;
     std::function<void()> endProgram_;
-    std::future<void> lyricsPreload_; // the data file, read while the controls are built
 
     // Window state.
     std::string discKey_;
