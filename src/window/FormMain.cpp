@@ -237,6 +237,15 @@ void FormMain::placeControl(QWidget* control)
                          twipsToPixelsX(static_cast<float>(t.width())), twipsToPixelsY(static_cast<float>(t.height())));
 }
 
+void FormMain::placeControls()
+{
+    for (QObject* child : client_->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control != nullptr && twips_.contains(control))
+            placeControl(control);
+    }
+}
+
 void FormMain::setTopTwips(QWidget* control, float top)
 {
     QRectF t = twips_.value(control);
@@ -268,13 +277,8 @@ void FormMain::showEvent(QShowEvent* event)
     if (measuredDecoration_ >= 0)
         return;
     // On a screen of another logical DPI the same twips take other pixels.
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] {
-        for (QObject* child : client_->children()) {
-            auto* control = qobject_cast<QWidget*>(child);
-            if (control != nullptr && twips_.contains(control))
-                placeControl(control);
-        }
-    }, Qt::UniqueConnection);
+    // (A unique connection needs a member function: Qt refuses a lambda.)
+    connect(windowHandle(), &QWindow::screenChanged, this, &FormMain::placeControls, Qt::UniqueConnection);
     // The frame is known once the window system has mapped the window: set
     // the outer height again with the real caption bar.
     QTimer::singleShot(0, this, [this] {
