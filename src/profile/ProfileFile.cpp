@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qorv {
 namespace {
@@ -233,7 +234,7 @@ void ProfileFile::parse()
     sections_.emplace_back(bodyStart_, bodyStart_, false);
     // A header is a line whose first byte past its blanks is '[' (it cannot be
     // a trail byte there: blanks and line breaks are no lead bytes).
-    std::vector<std::size_t> headers;
+    std::vector<std::pair<std::size_t, std::size_t>> names; // of the headers, in file order
     for (std::size_t pos = bodyStart_; pos < size;) {
         const void* bracket = std::memchr(text + pos, '[', size - pos);
         if (bracket == nullptr)
@@ -247,14 +248,17 @@ void ProfileFile::parse()
             continue;
         }
         const Line line = scanLine(lineStart);
-        if (line.kind == Line::Kind::Header)
-            headers.push_back(lineStart);
+        if (line.kind == Line::Kind::Header) {
+            sections_.emplace_back(lineStart, line.end, false);
+            names.emplace_back(line.nameBegin, line.nameEnd);
+        }
         pos = line.end;
     }
+    sections_.shrink_to_fit();
 
     // Keys above the first header make the empty-named section, ahead of any
     // "[]" header.
-    const std::size_t topEnd = headers.empty() ? size : headers.front();
+    const std::size_t topEnd = sections_.size() > 1 ? sections_[1].start : size;
     for (std::size_t pos = bodyStart_; pos < topEnd;) {
         const Line line = scanLine(pos);
         if (line.kind == Line::Kind::Key) {
@@ -264,14 +268,9 @@ void ProfileFile::parse()
         pos = line.end;
     }
 
-    sections_.reserve(headers.size() + 1);
-    sectionByName_.reserve(headers.size() + 1);
-    for (const std::size_t start : headers) {
-        const Line line = scanLine(start);
-        sections_.emplace_back(start, line.end, false);
-        sectionByName_.emplace(foldFileName(line.nameBegin, line.nameEnd),
-                               static_cast<std::uint32_t>(sections_.size() - 1));
-    }
+    sectionByName_.reserve(names.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        sectionByName_.emplace(foldFileName(names[i].first, names[i].second), static_cast<std::uint32_t>(i + 1));
 }
 
 void ProfileFile::indexSection(std::size_t index) const
