@@ -90,7 +90,8 @@ void BM_WriteIniStringDurable(benchmark::State& state, bool large)
 BENCHMARK_CAPTURE(BM_WriteIniStringDurable, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteIniStringDurable, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What a read costs after another program changed the file: one full parse.
+// What a read costs after another program changed the file: opening it anew
+// (the bytes copied in, the section headers found).
 void BM_ParseLargeFile(benchmark::State& state)
 {
     std::ifstream in(Large().path, std::ios::binary);
@@ -100,6 +101,9 @@ void BM_ParseLargeFile(benchmark::State& state)
         benchmark::DoNotOptimize(file.memoryBytes());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    // Just opened, as at start-up: the text and the headers' offsets, no key index yet.
+    const ProfileFile opened{std::string(bytes)};
+    state.counters["opened_per_file_byte"] = static_cast<double>(opened.memoryBytes()) / static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ParseLargeFile)->Unit(benchmark::kMillisecond);
 

@@ -22,11 +22,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -209,6 +211,54 @@ void BM_ProcessBareWindowToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessBareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The same bare window with a Japanese label: its first paint loads a CJK
+// font too, as the program's must.
+void BM_ProcessBareWindowJapaneseLabelToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const double seconds = timeChild("--child-bare-ja");
+        if (seconds < 0) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProcessBareWindowJapaneseLabelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// All four starts in turn in every iteration, so that a load on the machine
+// that comes and goes falls on all of them alike; medians in ms, and the
+// ratios the requirement names. The iteration time is the 5 MB start.
+void BM_ProcessStartsSideBySide(benchmark::State& state)
+{
+    const char* const modes[] = {"--child-bare", "--child-bare-ja", "--child-formmain-empty", "--child-formmain"};
+    std::vector<double> times[4];
+    for (auto _ : state) {
+        for (int m = 0; m < 4; ++m) {
+            const double seconds = timeChild(modes[m]);
+            if (seconds < 0) {
+                state.SkipWithError("child failed");
+                return;
+            }
+            times[m].push_back(seconds * 1e3);
+        }
+        state.SetIterationTime(times[3].back() / 1e3);
+    }
+    double median[4];
+    for (int m = 0; m < 4; ++m) {
+        std::sort(times[m].begin(), times[m].end());
+        median[m] = times[m][times[m].size() / 2];
+    }
+    state.counters["bare_ms"] = median[0];
+    state.counters["bare_ja_ms"] = median[1];
+    state.counters["empty_ms"] = median[2];
+    state.counters["data5MB_ms"] = median[3];
+    state.counters["5MB_per_bare"] = median[3] / median[0];
+    state.counters["5MB_per_bare_ja"] = median[3] / median[1];
+    state.counters["empty_per_bare"] = median[2] / median[0];
+}
+BENCHMARK(BM_ProcessStartsSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
 // Child mode: one start to the first paint, then a byte on stdout.
 int runChild(int argc, char** argv, const std::string& mode, const std::string& directory)
 {
@@ -223,7 +273,7 @@ int runChild(int argc, char** argv, const std::string& mode, const std::string& 
         window = std::make_unique<qorv::FormMain>(cd, empty.path().toStdString(), [] {});
     } else {
         auto bare = std::make_unique<QMainWindow>();
-        bare->setCentralWidget(new QLabel(QStringLiteral("qorv")));
+        bare->setCentralWidget(new QLabel(mode == "--child-bare-ja" ? QStringLiteral("ページ切り替え") : QStringLiteral("qorv")));
         window = std::move(bare);
     }
     showAndWaitForPaint(*window);

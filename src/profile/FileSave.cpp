@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,26 @@ std::string ResolveLink(const std::string& path)
     return resolved;
 }
 
+// Maps the fresh pages of a large buffer in one call instead of one page
+// fault per 4 KiB page as they are first written (about a thousand for a
+// 5 MB data file). Only a hint: kernels before 5.14 refuse it.
+void PrefaultPages(char* data, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kWorthIt = 1 << 20;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (size < kWorthIt || page == 0 || (page & (page - 1)) != 0)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 std::string TemporaryName(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
@@ -128,7 +150,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
     }
     // Sized by fstat; a file that grows meanwhile is read through a small
     // buffer, so the text is not left with room for a second copy.
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    PrefaultPages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
     char more[4096];
     for (;;) {

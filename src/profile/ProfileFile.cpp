@@ -4,7 +4,9 @@
 #include "profile/Utf16.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qorv {
 namespace {
@@ -19,11 +21,15 @@ bool IsLineBreak(char c)
     return c == '\r' || c == '\n';
 }
 
+char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 void FoldAscii(std::string& text)
 {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = FoldAscii(c);
 }
 
 bool IsAscii(std::string_view text)
@@ -32,11 +38,13 @@ bool IsAscii(std::string_view text)
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::uint32_t HashName(std::size_t section, std::string_view folded)
+// Names hash and compare with ASCII case folded on the fly, so a name that
+// needs no decoding is never copied.
+std::uint32_t HashName(std::string_view name)
 {
-    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(section * 0x9E3779B1u);
-    for (const char c : folded) {
-        hash ^= static_cast<unsigned char>(c);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(FoldAscii(c));
         hash *= 16777619u;
     }
     // Final mix: slots are chosen by the high bits.
@@ -48,10 +56,26 @@ std::uint32_t HashName(std::size_t section, std::string_view folded)
     return hash;
 }
 
+bool EqualFolded(std::string_view name, std::string_view folded)
+{
+    if (name.size() != folded.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (FoldAscii(name[i]) != folded[i])
+            return false;
+    return true;
+}
+
 // Maps a hash onto [0, size) without a division and for any size.
 std::size_t SlotFor(std::uint32_t hash, std::size_t size)
 {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * size) >> 32);
+}
+
+// Slots for `keys` keys at three quarters full at most.
+std::size_t SlotsFor(std::size_t keys)
+{
+    return keys + keys / 3 + 1;
 }
 
 } // namespace
@@ -78,74 +102,97 @@ ProfileFile::ProfileFile(std::string fileBytes)
     parse();
 }
 
-std::size_t ProfileFile::charLength(std::size_t pos) const
-{
-    // UTF-8 needs no care: its multi-byte sequences hold no ASCII bytes. In
-    // CP932 only a byte from 0x81 up can start a double-byte character.
-    if (encoding_ != Encoding::Cp932 || static_cast<unsigned char>(text_[pos]) < 0x81)
-        return 1;
-    return cp932::CharLength(text_, pos);
-}
-
+// CP932 trail bytes are 0x40-0x7E and 0x80-0xFC and lead bytes 0x81 and up,
+// so '=', CR, LF and the blanks are always characters of their own: a line's
+// end, its first '=' and its leading blanks are found on the raw bytes. Only
+// ']' (0x5D) can be a trail byte; see lastBracket. UTF-8 sequences hold no
+// ASCII bytes at all.
 ProfileFile::Line ProfileFile::scanLine(std::size_t start) const
 {
     Line line;
+    const char* const text = text_.data();
     std::size_t pos = start;
-    std::size_t equals = std::string::npos;
-    std::size_t lastBracket = std::string::npos;
-    while (pos < text_.size() && !IsLineBreak(text_[pos])) {
-        if (text_[pos] == '=' && equals == std::string::npos)
-            equals = pos;
-        if (text_[pos] == ']')
-            lastBracket = pos;
-        pos += charLength(pos);
-    }
-    line.contentEnd = std::min(pos, text_.size());
-    line.end = line.contentEnd;
+    while (pos < text_.size() && !IsLineBreak(text[pos]))
+        ++pos;
+    line.contentEnd = pos;
+    line.end = pos;
     if (line.end < text_.size()) {
-        const bool crlf = text_[line.end] == '\r' && line.end + 1 < text_.size() && text_[line.end + 1] == '\n';
+        const bool crlf = text[line.end] == '\r' && line.end + 1 < text_.size() && text[line.end + 1] == '\n';
         line.end += crlf ? 2 : 1;
     }
 
     const auto trim = [&](std::size_t& begin, std::size_t& end) {
-        while (begin < end && IsBlank(text_[begin]))
+        while (begin < end && IsBlank(text[begin]))
             ++begin;
-        while (end > begin && IsBlank(text_[end - 1]))
+        while (end > begin && IsBlank(text[end - 1]))
             --end;
     };
     std::size_t first = start;
-    while (first < line.contentEnd && IsBlank(text_[first]))
+    while (first < line.contentEnd && IsBlank(text[first]))
         ++first;
-    if (first < line.contentEnd && text_[first] == '[') {
+    if (first < line.contentEnd && text[first] == '[') {
         // A header's name runs to the last ']' of the line; without one the
         // line is neither a header nor a key.
-        if (lastBracket != std::string::npos && lastBracket > first) {
+        const std::size_t bracket = lastBracket(first + 1, line.contentEnd);
+        if (bracket != std::string::npos) {
             line.kind = Line::Kind::Header;
             line.nameBegin = first + 1;
-            line.nameEnd = lastBracket;
+            line.nameEnd = bracket;
             trim(line.nameBegin, line.nameEnd);
         }
         return line;
     }
-    if (equals == std::string::npos)
+    const void* equals = std::memchr(text + start, '=', line.contentEnd - start);
+    if (equals == nullptr)
         return line;
     line.kind = Line::Kind::Key;
-    line.equals = equals;
+    line.equals = static_cast<std::size_t>(static_cast<const char*>(equals) - text);
     line.nameBegin = start;
-    line.nameEnd = equals;
+    line.nameEnd = line.equals;
     trim(line.nameBegin, line.nameEnd);
-    line.valueBegin = equals + 1;
+    line.valueBegin = line.equals + 1;
     line.valueEnd = line.contentEnd;
     trim(line.valueBegin, line.valueEnd);
     return line;
 }
 
+std::size_t ProfileFile::lastBracket(std::size_t begin, std::size_t end) const
+{
+    std::size_t found = std::string::npos;
+    const std::string_view line(text_.data(), end);
+    for (std::size_t pos = begin; pos < end;) {
+        const auto c = static_cast<unsigned char>(text_[pos]);
+        if (c == ']')
+            found = pos;
+        // In CP932 only a byte from 0x81 up can start a double-byte character.
+        pos += encoding_ == Encoding::Cp932 && c >= 0x81 ? cp932::CharLength(line, pos) : 1;
+    }
+    return found;
+}
+
+bool ProfileFile::needsDecoding(std::string_view raw) const
+{
+    return encoding_ == Encoding::Cp932 && !IsAscii(raw);
+}
+
 std::string ProfileFile::foldFileName(std::size_t begin, std::size_t end) const
 {
     const std::string_view raw(text_.data() + begin, end - begin);
-    std::string name = encoding_ == Encoding::Cp932 && !IsAscii(raw) ? cp932::Decode(raw) : std::string(raw);
+    std::string name = needsDecoding(raw) ? cp932::Decode(raw) : std::string(raw);
     FoldAscii(name);
     return name;
+}
+
+std::uint32_t ProfileFile::hashFileName(std::size_t begin, std::size_t end) const
+{
+    const std::string_view raw(text_.data() + begin, end - begin);
+    return needsDecoding(raw) ? HashName(cp932::Decode(raw)) : HashName(raw);
+}
+
+bool ProfileFile::fileNameEquals(std::size_t begin, std::size_t end, std::string_view folded) const
+{
+    const std::string_view raw(text_.data() + begin, end - begin);
+    return needsDecoding(raw) ? EqualFolded(cp932::Decode(raw), folded) : EqualFolded(raw, folded);
 }
 
 std::string ProfileFile::foldCallerName(std::string_view name) const
@@ -172,94 +219,146 @@ void ProfileFile::parse()
 {
     sections_.clear();
     sectionByName_.clear();
-    // Sized once for the most keys the file can hold, one a line, at three
-    // quarters full: growing it while parsing would cost more than the parse.
-    const auto lineFeeds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
-    const auto returns = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\r'));
-    slots_.assign((std::max(lineFeeds, returns) + 1) * 4 / 3 + 16, Slot{kEmpty, 0});
-    keyCount_ = 0;
-    eol_ = "\r\n";
-    bool eolSeen = false;
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
 
-    sections_.push_back(Section{static_cast<std::uint32_t>(bodyStart_), static_cast<std::uint32_t>(bodyStart_)});
-    bool indexed = false; // keys above the first header make the empty-named section
-    bool topHasKeys = false;
-    std::size_t pos = bodyStart_;
-    while (pos < text_.size()) {
-        const Line line = scanLine(pos);
-        if (!eolSeen && line.end > line.contentEnd) {
-            // New lines take the ending of the file's first line.
-            eol_ = line.end - line.contentEnd == 2 ? "\r\n" : text_[line.contentEnd] == '\n' ? "\n" : "\r";
-            eolSeen = true;
+    // New lines take the ending of the file's first line.
+    eol_ = "\r\n";
+    for (std::size_t pos = bodyStart_; pos < size; ++pos) {
+        if (IsLineBreak(text[pos])) {
+            eol_ = text[pos] == '\n' ? "\n" : pos + 1 < size && text[pos + 1] == '\n' ? "\r\n" : "\r";
+            break;
         }
+    }
+
+    sections_.emplace_back(bodyStart_, bodyStart_, false);
+    // A header is a line whose first byte past its blanks is '[' (it cannot be
+    // a trail byte there: blanks and line breaks are no lead bytes).
+    std::vector<std::pair<std::size_t, std::size_t>> names; // of the headers, in file order
+    for (std::size_t pos = bodyStart_; pos < size;) {
+        const void* bracket = std::memchr(text + pos, '[', size - pos);
+        if (bracket == nullptr)
+            break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(bracket) - text);
+        std::size_t lineStart = at;
+        while (lineStart > bodyStart_ && IsBlank(text[lineStart - 1]))
+            --lineStart;
+        if (lineStart > bodyStart_ && !IsLineBreak(text[lineStart - 1])) {
+            pos = at + 1;
+            continue;
+        }
+        const Line line = scanLine(lineStart);
         if (line.kind == Line::Kind::Header) {
-            sections_.push_back(Section{static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(line.end)});
-            indexed = sectionByName_.emplace(foldFileName(line.nameBegin, line.nameEnd),
-                                             static_cast<std::uint32_t>(sections_.size() - 1)).second;
-        } else if (line.kind == Line::Kind::Key) {
-            if (sections_.size() == 1 && !topHasKeys) {
-                topHasKeys = true;
-                indexed = sectionByName_.emplace(std::string(), 0).second;
-            }
-            if (indexed) {
-                const std::size_t section = sections_.size() - 1;
-                addKey(section, foldFileName(line.nameBegin, line.nameEnd), static_cast<std::uint32_t>(pos));
-                sections_[section].insertAt = static_cast<std::uint32_t>(line.end);
-            }
+            sections_.emplace_back(lineStart, line.end, false);
+            names.emplace_back(line.nameBegin, line.nameEnd);
         }
         pos = line.end;
     }
+    sections_.shrink_to_fit();
+
+    // Keys above the first header make the empty-named section, ahead of any
+    // "[]" header.
+    const std::size_t topEnd = sections_.size() > 1 ? sections_[1].start : size;
+    for (std::size_t pos = bodyStart_; pos < topEnd;) {
+        const Line line = scanLine(pos);
+        if (line.kind == Line::Kind::Key) {
+            sectionByName_.emplace(std::string(), 0);
+            break;
+        }
+        pos = line.end;
+    }
+
+    sectionByName_.reserve(names.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        sectionByName_.emplace(foldFileName(names[i].first, names[i].second), static_cast<std::uint32_t>(i + 1));
 }
 
-void ProfileFile::rehash(std::size_t size)
+void ProfileFile::indexSection(std::size_t index) const
 {
-    std::vector<Slot> old(size, Slot{kEmpty, 0});
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-        if (slot.line == kEmpty)
-            continue;
-        std::size_t i = SlotFor(slot.hash, slots_.size());
-        while (slots_[i].line != kEmpty)
-            i = i + 1 == slots_.size() ? 0 : i + 1;
-        slots_[i] = slot;
+    Section& section = sections_[index];
+    if (section.indexed)
+        return;
+    section.indexed = true;
+    const std::size_t end = sectionEnd(index);
+    std::size_t pos = section.start;
+    if (index > 0)
+        pos = scanLine(pos).end; // the header line
+
+    std::vector<Slot> keys;
+    for (; pos < end;) {
+        const Line line = scanLine(pos);
+        if (line.kind == Line::Kind::Key) {
+            keys.push_back(Slot{static_cast<std::uint32_t>(pos - section.start), hashFileName(line.nameBegin, line.nameEnd)});
+            section.insertAt = static_cast<std::uint32_t>(line.end);
+        }
+        pos = line.end;
+    }
+    if (keys.empty())
+        return;
+    section.slots.assign(SlotsFor(keys.size()), Slot{kEmpty, 0});
+    for (const Slot& key : keys) {
+        const Line line = scanLine(section.start + key.line);
+        std::size_t i = SlotFor(key.hash, section.slots.size());
+        bool repeated = false;
+        for (; section.slots[i].line != kEmpty; i = i + 1 == section.slots.size() ? 0 : i + 1) {
+            const Slot& slot = section.slots[i];
+            if (slot.hash != key.hash)
+                continue;
+            const Line other = scanLine(section.start + slot.line);
+            if (fileNameEquals(other.nameBegin, other.nameEnd, foldFileName(line.nameBegin, line.nameEnd))) {
+                repeated = true; // an earlier line of the same name wins
+                break;
+            }
+        }
+        if (!repeated) {
+            section.slots[i] = key;
+            ++section.keyCount;
+        }
     }
 }
 
-std::optional<std::uint32_t> ProfileFile::findKey(std::size_t section, const std::string& foldedKey) const
+std::optional<std::uint32_t> ProfileFile::findKey(std::size_t index, std::string_view foldedKey) const
 {
-    const std::uint32_t hash = HashName(section, foldedKey);
-    const std::size_t begin = sections_[section].start;
-    const std::size_t end = sectionEnd(section);
-    for (std::size_t i = SlotFor(hash, slots_.size());; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        const Slot& slot = slots_[i];
+    indexSection(index);
+    const Section& section = sections_[index];
+    const std::vector<Slot>& slots = section.slots;
+    if (slots.empty())
+        return std::nullopt;
+    const std::uint32_t hash = HashName(foldedKey);
+    for (std::size_t i = SlotFor(hash, slots.size());; i = i + 1 == slots.size() ? 0 : i + 1) {
+        const Slot& slot = slots[i];
         if (slot.line == kEmpty)
             return std::nullopt;
-        if (slot.hash != hash || slot.line < begin || slot.line >= end)
+        if (slot.hash != hash)
             continue;
-        const Line line = scanLine(slot.line);
-        if (foldFileName(line.nameBegin, line.nameEnd) == foldedKey)
-            return slot.line;
+        const std::uint32_t lineStart = section.start + slot.line;
+        const Line line = scanLine(lineStart);
+        if (fileNameEquals(line.nameBegin, line.nameEnd, foldedKey))
+            return lineStart;
     }
 }
 
-void ProfileFile::addKey(std::size_t section, const std::string& foldedKey, std::uint32_t line)
+void ProfileFile::addKey(std::size_t index, std::string_view foldedKey, std::uint32_t line)
 {
-    if ((keyCount_ + 1) * 5 > slots_.size() * 4)
-        rehash(slots_.size() * 3 / 2);
-    const std::uint32_t hash = HashName(section, foldedKey);
-    const std::size_t begin = sections_[section].start;
-    const std::size_t end = sectionEnd(section);
-    std::size_t i = SlotFor(hash, slots_.size());
-    for (; slots_[i].line != kEmpty; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        const Slot& slot = slots_[i];
-        if (slot.hash != hash || slot.line < begin || slot.line >= end)
-            continue;
-        const Line other = scanLine(slot.line);
-        if (foldFileName(other.nameBegin, other.nameEnd) == foldedKey)
-            return; // an earlier line of the same name wins
+    Section& section = sections_[index];
+    if ((section.keyCount + 1) * 4 > section.slots.size() * 3) {
+        std::vector<Slot> grown(SlotsFor((section.keyCount + 1) * 3 / 2 + 2), Slot{kEmpty, 0});
+        for (const Slot& slot : section.slots) {
+            if (slot.line == kEmpty)
+                continue;
+            std::size_t i = SlotFor(slot.hash, grown.size());
+            while (grown[i].line != kEmpty)
+                i = i + 1 == grown.size() ? 0 : i + 1;
+            grown[i] = slot;
+        }
+        section.slots.swap(grown);
     }
-    slots_[i] = Slot{line, hash};
-    ++keyCount_;
+    const std::uint32_t hash = HashName(foldedKey);
+    std::size_t i = SlotFor(hash, section.slots.size());
+    while (section.slots[i].line != kEmpty)
+        i = i + 1 == section.slots.size() ? 0 : i + 1;
+    section.slots[i] = Slot{line - section.start, hash};
+    ++section.keyCount;
 }
 
 std::optional<std::string> ProfileFile::read(std::string_view section, std::string_view key) const
@@ -283,27 +382,45 @@ std::optional<std::string> ProfileFile::read(std::string_view section, std::stri
     return std::string(value.substr(0, length));
 }
 
-void ProfileFile::replaceText(std::size_t pos, std::size_t length, std::string_view replacement)
+void ProfileFile::reserveFor(std::size_t newSize)
 {
     // Grow by a little: doubling would hold room for a second copy of a
-    // large file for the rest of the run.
-    const std::size_t newSize = text_.size() - length + replacement.size();
-    if (newSize > text_.capacity())
-        text_.reserve(newSize + newSize / 64 + 256);
+    // large file for the rest of the run. The text moves into a new string
+    // because reserve() on a full one at least doubles it (libstdc++).
+    if (newSize <= text_.capacity())
+        return;
+    std::string grown;
+    grown.reserve(newSize + newSize / 64 + 256);
+    grown.append(text_);
+    text_.swap(grown);
+}
+
+void ProfileFile::replaceText(std::size_t pos, std::size_t length, std::string_view replacement)
+{
+    reserveFor(text_.size() - length + replacement.size());
     text_.replace(pos, length, replacement);
     const std::int64_t delta = static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(length);
     if (delta == 0)
         return;
     const auto shift = [&](std::uint32_t& offset) {
-        if (offset != kEmpty && offset >= pos)
+        if (offset >= pos)
             offset = static_cast<std::uint32_t>(offset + delta);
     };
-    for (Slot& slot : slots_)
-        shift(slot.line);
-    for (std::size_t i = 1; i < sections_.size(); ++i)
-        shift(sections_[i].start);
+    // Key lines are held relative to their section's start: only the section
+    // the edit falls in has lines to shift; the sections behind it move whole.
+    std::size_t edited = 0;
+    for (std::size_t i = 1; i < sections_.size(); ++i) {
+        if (sections_[i].start < pos)
+            edited = i;
+        else
+            shift(sections_[i].start);
+    }
     for (Section& section : sections_)
         shift(section.insertAt);
+    Section& section = sections_[edited];
+    for (Slot& slot : section.slots)
+        if (slot.line != kEmpty && section.start + slot.line >= pos)
+            slot.line = static_cast<std::uint32_t>(slot.line + delta);
 }
 
 void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value)
@@ -336,8 +453,9 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
     appended += '[' + encodeText(section) + ']' + std::string(eol_);
     const std::size_t lineStart = text_.size() + appended.size();
     appended += encodeText(key) + '=' + encodedValue + std::string(eol_);
+    reserveFor(text_.size() + appended.size());
     text_ += appended;
-    sections_.push_back(Section{static_cast<std::uint32_t>(headerStart), static_cast<std::uint32_t>(text_.size())});
+    sections_.emplace_back(headerStart, text_.size(), true);
     const std::size_t index = sections_.size() - 1;
     sectionByName_.emplace(foldCallerName(section), static_cast<std::uint32_t>(index));
     addKey(index, foldedKey, static_cast<std::uint32_t>(lineStart));
@@ -350,19 +468,22 @@ void ProfileFile::removeKeys(std::string_view section, const std::function<bool(
         return;
     const std::size_t begin = sections_[found->second].start;
     const std::size_t end = sectionEnd(found->second);
-    std::string kept = text_.substr(0, begin);
+    // Kept lines move up in place: the text is never copied whole.
+    std::size_t kept = begin;
     for (std::size_t pos = begin; pos < end;) {
         const Line line = scanLine(pos);
         const bool drop = line.kind == Line::Kind::Key
             && remove(encoding_ == Encoding::Cp932
                           ? cp932::Decode(std::string_view(text_).substr(line.nameBegin, line.nameEnd - line.nameBegin))
                           : text_.substr(line.nameBegin, line.nameEnd - line.nameBegin));
-        if (!drop)
-            kept.append(text_, pos, line.end - pos);
+        if (!drop) {
+            if (kept != pos)
+                std::memmove(text_.data() + kept, text_.data() + pos, line.end - pos);
+            kept += line.end - pos;
+        }
         pos = line.end;
     }
-    kept.append(text_, end, std::string::npos);
-    text_ = std::move(kept);
+    text_.erase(kept, end - kept);
     parse();
 }
 
@@ -379,8 +500,9 @@ std::string_view ProfileFile::fileBytes(std::string& scratch) const
 
 std::size_t ProfileFile::memoryBytes() const
 {
-    std::size_t bytes = text_.capacity() + oddTail_.capacity() + slots_.capacity() * sizeof(Slot)
-        + sections_.capacity() * sizeof(Section);
+    std::size_t bytes = text_.capacity() + oddTail_.capacity() + sections_.capacity() * sizeof(Section);
+    for (const Section& section : sections_)
+        bytes += section.slots.capacity() * sizeof(Slot);
     // Node, bucket and key of each entry of the section map.
     for (const auto& entry : sectionByName_)
         bytes += sizeof(void*) * 3 + sizeof(entry) + (entry.first.size() > 15 ? entry.first.capacity() + 1 : 0);

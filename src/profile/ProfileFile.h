@@ -11,10 +11,15 @@
 
 namespace qorv {
 
-// One profile file in memory: its text kept once, byte for byte, plus an index
-// of offsets into it. Lookups hash the case-folded section and key names; a
-// write edits one line or inserts one and shifts the offsets behind it, so the
-// file is never re-parsed after our own changes.
+// One profile file in memory: its text kept once, byte for byte, plus offsets
+// into it. Opening a file finds only its section headers (one memchr pass for
+// '['); a section's keys are indexed the first time that section is looked up,
+// so a start-up that reads a few sections of a 5 MB file touches little more
+// than those sections. A write edits one line or inserts one and shifts the
+// offsets behind it, so the file is never re-parsed after our own changes.
+//
+// Lookups index sections as they go, so even `read` changes the object: one
+// thread at a time (Profile.cpp serialises every call under one mutex).
 //
 // Names and values at this interface are UTF-8, already cut at their first NUL,
 // free of CR and LF and trimmed of blanks (see ProfileNames.h).
@@ -49,13 +54,22 @@ public:
     static constexpr std::size_t kMaxValueBytes = 255;
 
 private:
+    struct Slot {
+        std::uint32_t line; // offset of the key line from its section's start, kEmpty when free
+        std::uint32_t hash;
+    };
     struct Section {
+        Section(std::size_t startAt, std::size_t insertKeysAt, bool keysIndexed)
+            : start(static_cast<std::uint32_t>(startAt))
+            , insertAt(static_cast<std::uint32_t>(insertKeysAt))
+            , indexed(keysIndexed)
+        {
+        }
         std::uint32_t start;    // first byte of the header line (or of the text)
         std::uint32_t insertAt; // where a new key line goes: after the last key line
-    };
-    struct Slot {
-        std::uint32_t line; // offset of the key line, kEmpty when free
-        std::uint32_t hash;
+        std::uint32_t keyCount = 0;
+        bool indexed;           // keys looked at yet
+        std::vector<Slot> slots; // open addressing, linear probing; empty until indexed
     };
     struct Line {
         enum class Kind { Other, Header, Key } kind = Kind::Other;
@@ -69,15 +83,19 @@ private:
 
     void parse();
     Line scanLine(std::size_t start) const;
-    std::size_t charLength(std::size_t pos) const;
+    std::size_t lastBracket(std::size_t begin, std::size_t end) const;
+    bool needsDecoding(std::string_view raw) const;
+    std::uint32_t hashFileName(std::size_t begin, std::size_t end) const;
+    bool fileNameEquals(std::size_t begin, std::size_t end, std::string_view folded) const;
     std::string foldFileName(std::size_t begin, std::size_t end) const;
     std::string foldCallerName(std::string_view name) const;
     std::string encodeText(std::string_view utf8) const;
     std::size_t sectionEnd(std::size_t index) const;
-    std::optional<std::uint32_t> findKey(std::size_t section, const std::string& foldedKey) const;
-    void rehash(std::size_t size);
-    // Indexes the key line unless the section already has a key of that name.
-    void addKey(std::size_t section, const std::string& foldedKey, std::uint32_t line);
+    void indexSection(std::size_t index) const;
+    std::optional<std::uint32_t> findKey(std::size_t section, std::string_view foldedKey) const;
+    // Adds a key line the section does not have yet.
+    void addKey(std::size_t section, std::string_view foldedKey, std::uint32_t line);
+    void reserveFor(std::size_t newSize);
     void replaceText(std::size_t pos, std::size_t length, std::string_view replacement);
 
     Encoding encoding_ = Encoding::Cp932;
@@ -85,10 +103,9 @@ private:
     std::size_t bodyStart_ = 0; // after a UTF-8 byte-order mark
     std::string oddTail_;   // an odd last byte of a UTF-16 file, written back as it was
     std::string_view eol_ = "\r\n";
-    std::vector<Section> sections_; // in file order; [0] is the part above the first header
+    // In file order; [0] is the part above the first header. Indexed lazily.
+    mutable std::vector<Section> sections_;
     std::unordered_map<std::string, std::uint32_t> sectionByName_; // first section of each name
-    std::vector<Slot> slots_;       // open addressing, linear probing
-    std::size_t keyCount_ = 0;
 };
 
 } // namespace qorv

@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -53,7 +55,11 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
 {
     initWindowResources();
     setObjectName(QStringLiteral("FormMain"));
-    setWindowIcon(QIcon(QStringLiteral(":/qorv/qorv.png")));
+    // Read as PNG outright: a reader left to guess the format loads every
+    // image format plugin first.
+    QImageReader icon(QStringLiteral(":/qorv/qorv.png"), "PNG");
+    icon.setAutoDetectImageFormat(false);
+    setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
@@ -120,9 +126,11 @@ QWidget* FormMain::createControl(const ControlRow& row, int index)
         name += QLatin1Char('_') + QString::number(index);
     control->setObjectName(name);
     control->setEnabled(row.enabled);
-    control->setVisible(row.visible);
     twips_.insert(control, QRectF(row.left, row.top + row.step * static_cast<float>(index), row.width, row.height));
     placeControl(control);
+    // Shown only once placed: a child shown before it has a size is first
+    // sized to its size hint, which lays out its caption for nothing.
+    control->setVisible(row.visible);
     return control;
 }
 
@@ -232,6 +240,15 @@ void FormMain::placeControl(QWidget* control)
                          twipsToPixelsX(static_cast<float>(t.width())), twipsToPixelsY(static_cast<float>(t.height())));
 }
 
+void FormMain::placeControls()
+{
+    for (QObject* child : client_->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control != nullptr && twips_.contains(control))
+            placeControl(control);
+    }
+}
+
 void FormMain::setTopTwips(QWidget* control, float top)
 {
     QRectF t = twips_.value(control);
@@ -257,22 +274,14 @@ void FormMain::applyOuterHeight()
     resize(width(), height + noticeGrowth_);
 }
 
-void FormMain::placeAllControls()
-{
-    for (QObject* child : client_->children()) {
-        auto* control = qobject_cast<QWidget*>(child);
-        if (control != nullptr && twips_.contains(control))
-            placeControl(control);
-    }
-}
-
 void FormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (measuredDecoration_ >= 0)
         return;
     // On a screen of another logical DPI the same twips take other pixels.
-    connect(windowHandle(), &QWindow::screenChanged, this, &FormMain::placeAllControls, Qt::UniqueConnection);
+    // (A unique connection needs a member function: Qt refuses a lambda.)
+    connect(windowHandle(), &QWindow::screenChanged, this, &FormMain::placeControls, Qt::UniqueConnection);
     // The frame is known once the window system has mapped the window: set
     // the outer height again with the real caption bar.
     QTimer::singleShot(0, this, [this] {

@@ -165,7 +165,7 @@ private:
     QWidget* createControl(const ControlRow& row, int index);
     void setTopTwips(QWidget* control, float top);
     void placeControl(QWidget* control);
-    void placeAllControls();
+    void placeControls(); // every control again, from its twips
     void applyOuterHeight();
     void dismissSaveFailure();
     bool write(std::string_view section, std::string_view key, std::string_view value,
