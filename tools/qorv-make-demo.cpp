@@ -10,6 +10,7 @@
 
 #include "CueLayout.h"
 #include "profile/Profile.h"
+#include "profile/Utf8.h"
 
 #include <iconv.h>
 
@@ -91,23 +92,6 @@ std::optional<std::string> ToCp932(const std::string& utf8)
     return out;
 }
 
-// Number of characters (code points) of valid UTF-8 text, or -1.
-long CountCharacters(std::string_view text)
-{
-    long count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return -1;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return -1;
-        i += length;
-    }
-    return count;
-}
-
 std::vector<std::string_view> SplitBlanks(std::string_view line)
 {
     std::vector<std::string_view> words;
@@ -153,7 +137,7 @@ std::string CheckText(const std::string& text)
 {
     if (text.empty())
         return "is empty";
-    if (CountCharacters(text) < 0)
+    if (!qorv::utf8::IsValid(text))
         return "is not UTF-8";
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -225,13 +209,13 @@ bool ParseSource(const std::string& path, DemoDisc& disc, std::string& error)
             const std::string text(words[1]);
             if (const std::string problem = CheckText(text); !problem.empty())
                 return fail("the line " + problem);
-            const long characters = CountCharacters(text);
-            if (static_cast<long>(words.size()) - 2 != characters)
+            const std::size_t characters = *qorv::utf8::CodePointCount(text); // CheckText took it as UTF-8
+            if (words.size() - 2 != characters)
                 return fail("the line has " + std::to_string(characters) + " characters but " +
                             std::to_string(words.size() - 2) + " notes");
             if (track.lines.empty() && track.frames() < kMinLeadInFrames)
                 return fail("the first line of a track must start after its first second");
-            Line line{text, track.sounds.size(), static_cast<std::size_t>(characters)};
+            Line line{text, track.sounds.size(), characters};
             for (std::size_t i = 2; i < words.size(); ++i) {
                 const std::string_view note = words[i];
                 const std::size_t colon = note.find(':');
