@@ -10,6 +10,7 @@
 // The tick reads through the profile cache, which checks the file's identity
 // on every read but parses it only once, so both files should cost the same.
 
+#include "MemoryDrive.h"
 #include "datafile.h"
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
@@ -23,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,27 +34,6 @@ namespace {
 const std::string kDiscKey = "40:00:00";
 constexpr int kLines = 8;
 constexpr int kTimedCharacters = 5;
-
-// A drive playing a disc of 10 tracks whose position the benchmark sets.
-class MemoryDrive : public qorv::MciDevice {
-public:
-    std::string position = "01:00:00:00";
-
-    std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override
-    {
-        std::string_view text;
-        if (command == "status cdaudio position")
-            text = position;
-        else if (command == "status cdaudio length")
-            text = kDiscKey;
-        else if (command == "status cdaudio number of tracks")
-            text = "10";
-        const std::size_t length = std::min<std::size_t>(text.size(), answerLength - 1);
-        std::memcpy(answer, text.data(), length);
-        answer[length] = '\0';
-        return 0;
-    }
-};
 
 std::string TrackTime(int frames)
 {
@@ -80,7 +59,7 @@ void WriteOrderedTimes(const std::string& path)
 
 struct Program {
     QTemporaryDir directory;
-    MemoryDrive drive;
+    qorv::bench::MemoryDrive drive{"01:00:00:00", kDiscKey}; // 10 tracks; the benchmark moves its position
     qorv::CdAudio cd{drive};
     std::unique_ptr<qorv::FormMain> window;
     std::size_t fileBytes = 0;
