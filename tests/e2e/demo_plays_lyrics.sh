@@ -28,8 +28,8 @@ awk -v n="$demo_tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 
 cat >"$work/probe.sh" <<'PROBE'
 set -u
 work=$1
+source "$2/probe.sh"
 expected=$(cat "$work/expected")
-fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
 
 # Red pixels of a screenshot, and the dark pixels right of the red part in
 # the rows that hold it (the black rest of the lyric line).
@@ -50,16 +50,7 @@ measure() { # shot -> "red dark_right"
 }
 
 cd "$work"
-./qorv 2>"$work/stderr.txt" &
-pid=$!
-
-wid=
-for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$pid" --name 'Support System|^0$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "no window"
+start_program 'Support System|^0$'
 sleep 0.5 # mapped and painted
 read -r x y <"$work/play_button"
 xdotool mousemove --window "$wid" "$x" "$y" click 1

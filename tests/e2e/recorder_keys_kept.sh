@@ -35,20 +35,12 @@ awk -v n="$demo_tracks" 'BEGIN {
 cat >"$work/probe.sh" <<'PROBE'
 set -u
 work=$1
+source "$2/probe.sh"
 cd "$work"
-fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
 at() { awk -v c="$1" '$1 == c { print $2, $3 }' places; }
 click() { read -r x y <<<"$(at "$1")"; xdotool mousemove --window "$wid" "$x" "$y" click 1; sleep 0.2; }
 window() { # start the program, wait for its window
-    ./qorv 2>>stderr.txt &
-    pid=$!
-    wid=
-    for _ in $(seq 100); do
-        wid=$(xdotool search --pid "$pid" --name 'Support System' 2>/dev/null | head -n 1)
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
-    [ -n "$wid" ] || fail "no window"
+    start_program 'Support System'
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
     sleep 0.3
 }

@@ -36,10 +36,12 @@ make_demo_work() {
 }
 
 # Runs $work/probe.sh on a virtual X display for at most SECONDS, prints its
-# output, and fails (with the program's stderr) unless it printed PASS.
+# output, and fails (with the program's stderr) unless it printed PASS. The
+# probe gets the program directory and this folder (for probe.sh) as $1, $2.
 run_probe() {
-    local seconds=$1 output
-    output=$(timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/probe.sh" "$work" 2>&1)
+    local seconds=$1 output lib
+    lib=$(dirname "${BASH_SOURCE[0]}")
+    output=$(timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/probe.sh" "$work" "$lib" 2>&1)
     echo "$output"
     echo "$output" | grep -q '^PASS$' || { echo "--- program's stderr:"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
 }
