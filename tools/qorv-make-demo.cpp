@@ -10,6 +10,7 @@
 
 #include "CueLayout.h"
 #include "profile/Profile.h"
+#include "profile/ProfileFile.h"
 #include "profile/Utf8.h"
 
 #include <iconv.h>
@@ -34,12 +35,12 @@ using namespace qorv::demo;
 
 namespace {
 
-constexpr int kSampleRate = 44100;
-constexpr int kSamplesPerFrame = kSampleRate / kFramesPerSecond; // 588 stereo samples, one 2,352-byte sector
+constexpr int kSampleRate = qorv::cd::kSampleRate;
+constexpr int kSamplesPerFrame = qorv::cd::kSampleFramesPerSector; // 588 stereo samples, one 2,352-byte sector
 constexpr long kMinLeadInFrames = kFramesPerSecond;             // the program resets its lyrics in a track's first second
 constexpr long kMinTrackFrames = 4 * kFramesPerSecond;          // the shortest track a CD allows
 constexpr long kMinNoteFrames = 3;                              // 40 ms: attack, release and the gap must fit
-constexpr std::size_t kMaxValueBytes = 255;                     // the lyrics file's limit per value, in Shift_JIS bytes
+constexpr std::size_t kMaxValueBytes = qorv::ProfileFile::kMaxValueBytes; // what the program reads of a value, in Shift_JIS bytes
 
 // One note or rest; midi < 0 is a rest.
 struct Sound {
