@@ -30,8 +30,6 @@ public:
     // Parses the bytes of a file; an empty string is a new, empty file.
     explicit ProfileFile(std::string fileBytes);
 
-    Encoding encoding() const { return encoding_; }
-
     // The value of the first matching key of the first matching section, with
     // its quotes removed and cut to at most kMaxValueBytes bytes of the file's
     // encoding on a character boundary; nullopt when section or key is missing.
