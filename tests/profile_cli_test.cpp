@@ -81,6 +81,33 @@ TEST(QorvProfileTool, ImportWarnsAboutLinesThatWillNotReadBackWhole)
     EXPECT_NE(outcome.err.find("line 3 takes 260 bytes"), std::string::npos) << outcome.err;
 }
 
+TEST(QorvProfileTool, ImportWarnsAboutShiftJisOnlyForAShiftJisFile)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    const std::string lines = folder.file("lines.txt");
+    WriteBytes(lines, "歌😀\n");
+    const struct {
+        const char* name;
+        std::string file; // "" for no file yet
+        bool warns;
+    } cases[] = {
+        {"new file (Shift_JIS)", "", true},
+        {"Shift_JIS file", "[s]\r\nk=v\r\n", true},
+        {"UTF-8 file", "\xEF\xBB\xBF[s]\r\nk=v\r\n", false},
+        {"UTF-16LE file", qorv::test::Utf16Bytes(u"[s]\r\nk=v\r\n", false), false},
+        {"UTF-16BE file", qorv::test::Utf16Bytes(u"[s]\r\nk=v\r\n", true), false},
+    };
+    for (const auto& c : cases) {
+        std::remove(data.c_str());
+        if (!c.file.empty())
+            WriteBytes(data, c.file);
+        const Outcome outcome = RunProfileTool({"import-lines", data, "s", lines});
+        EXPECT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.err.find("Shift_JIS cannot hold") != std::string::npos, c.warns) << c.name << ": " << outcome.err;
+    }
+}
+
 TEST(QorvProfileTool, FailedSaveExitsWithOne)
 {
     ScratchFolder folder;

@@ -76,7 +76,7 @@ bool IsShiftJisFile(const std::string& file)
     char head[3] = {};
     in.read(head, sizeof head);
     const std::string_view start(head, static_cast<std::size_t>(in.gcount()));
-    return !start.starts_with("\xEF\xBB\xBF") && !start.starts_with("\xFF\xFE") && !start.starts_with("\xFE\xFF");
+    return qorv::ProfileFile::EncodingOf(start) == qorv::ProfileFile::Encoding::Cp932;
 }
 
 // Tells the user about lines the program will not show as they are.
