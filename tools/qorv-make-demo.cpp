@@ -10,6 +10,7 @@
 
 #include "CueLayout.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
 #include "profile/Utf8.h"
 
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -358,19 +360,22 @@ std::string CueText(const DemoDisc& disc, const std::string& binName)
 bool WriteLyrics(const DemoDisc& disc, const std::string& discKey, const fs::path& path, std::string& error)
 {
     const std::string file = path.string();
-    const auto write = [&](const std::string& section, const std::string& key, const std::string& value) {
-        if (qorv::WriteIniString(section, key, value, file))
-            return true;
-        error = "cannot write [" + section + "] " + key + " to " + file;
-        return false;
+    // Each section's keys in one save.
+    std::vector<std::pair<std::string, std::string>> keys;
+    const auto write = [&](const std::string& section) {
+        const bool saved = qorv::EditIniSection(section, keys, [](std::string_view) { return false; }, file);
+        if (!saved)
+            error = "cannot write [" + section + "] to " + file + ": " + qorv::LastWriteIniError();
+        keys.clear();
+        return saved;
     };
-    if (!write(discKey, "Title", disc.title))
+    keys.emplace_back("Title", disc.title);
+    if (!write(discKey))
         return false;
     for (std::size_t t = 0; t < disc.tracks.size(); ++t) {
         const Track& track = disc.tracks[t];
         const std::string section = discKey + "-" + std::to_string(t + 1);
-        if (!write(section, "Title", track.title))
-            return false;
+        keys.emplace_back("Title", track.title);
         std::vector<long> onsets; // frames from the track's INDEX 01
         for (long at = 0; const Sound& sound : track.sounds) {
             onsets.push_back(at);
@@ -379,12 +384,13 @@ bool WriteLyrics(const DemoDisc& disc, const std::string& discKey, const fs::pat
         for (std::size_t n = 0; n < track.lines.size(); ++n) {
             const Line& line = track.lines[n];
             const std::string index = std::to_string(n);
-            if (!write(section, "W" + index, line.text) || !write(section, "T" + index, FramesToMsf(onsets[line.firstSound])))
-                return false;
+            keys.emplace_back("W" + index, line.text);
+            keys.emplace_back("T" + index, FramesToMsf(onsets[line.firstSound]));
             for (std::size_t k = 0; k < line.soundCount; ++k)
-                if (!write(section, "S" + index + "-" + std::to_string(k), FramesToMsf(onsets[line.firstSound + k])))
-                    return false;
+                keys.emplace_back("S" + index + "-" + std::to_string(k), FramesToMsf(onsets[line.firstSound + k]));
         }
+        if (!write(section))
+            return false;
     }
     return true;
 }
