@@ -10,24 +10,16 @@ seconds=${2:-20}
 screenshot=${3:-}
 [ -n "$screenshot" ] && screenshot=$(realpath -m "$screenshot")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$bin_dir/qorv" "$work/"
-cp -r "$bin_dir/demo" "$work/demo"
-"$bin_dir/qorv-demo-install" "$work" "$work/demo" >/dev/null
-"$bin_dir/qorv-profile" set "$work/qorv.ini" cdaudio Output none
+e2e_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/lib" && pwd)
+source "$e2e_lib/demo.sh"
+make_demo_work
 
 cat >"$work/run.sh" <<'RUN'
 set -eu
 work=$1 seconds=$2 screenshot=$3
+source "$4/probe.sh"
 cd "$work"
-./qorv 2>/dev/null &
-pid=$!
-wid=
-for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$pid" --name 'Support System' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
-    sleep 0.1
-done
+start_program 'Support System'
 sleep 0.5
 # 再生 of the demo's 3-track window at 96 dpi, below a menu bar of about 24 px.
 xdotool mousemove --window "$wid" 180 132 click 1
@@ -49,4 +41,4 @@ awk -v t=$((end_ticks - start_ticks)) -v hz="$hz" -v ns=$((end_ns - start_ns)) \
     'BEGIN { s = ns / 1e9; printf "cpu: %.2f s over %.1f s of playing = %.2f %% of one core\n", t / hz, s, 100 * t / hz / s }'
 RUN
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$seconds" "$screenshot"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$seconds" "$screenshot" "$e2e_lib"

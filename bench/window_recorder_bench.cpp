@@ -7,10 +7,10 @@
 // The files go to the folder named by QORV_BENCH_DIR, else the current one:
 // durable write times depend on that folder's file system and disk.
 
+#include "MemoryDrive.h"
 #include "datafile.h"
 
 #include "disc/CdAudio.h"
-#include "disc/MciDevice.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
 #include "window/SaveFailureNotice.h"
@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,26 +30,6 @@
 namespace {
 
 using namespace qorv;
-
-// A disc of the benchmark file, standing at 00:12:40 of track 3. The disc key
-// is the one the data file generator gives disc 100, so every press writes
-// into an existing section in the middle of the file.
-class StandingDisc final : public MciDevice {
-public:
-    std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override
-    {
-        const char* text = "";
-        if (command == "status cdaudio position")
-            text = "03:00:12:40";
-        else if (command == "status cdaudio length")
-            text = "60:02:25";
-        else if (command == "status cdaudio number of tracks")
-            text = "10";
-        std::strncpy(answer, text, answerLength - 1);
-        answer[answerLength - 1] = '\0';
-        return 0;
-    }
-};
 
 std::filesystem::path BenchFolder(const char* name)
 {
@@ -76,7 +55,10 @@ struct Rig {
     }
 
     std::filesystem::path folder;
-    StandingDisc device;
+    // A disc of the benchmark file, standing at 00:12:40 of track 3. The disc
+    // key is the one the data file generator gives disc 100, so every press
+    // writes into an existing section in the middle of the file.
+    bench::MemoryDrive device{"03:00:12:40", "60:02:25"};
     CdAudio cd{device};
     std::unique_ptr<FormMain> window;
 };

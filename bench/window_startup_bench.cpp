@@ -7,6 +7,7 @@
 //   start, QApplication, window, first paint, as a user sees it; the child
 //   writes one byte to its stdout at the first paint.
 
+#include "MemoryDrive.h"
 #include "datafile.h"
 
 #include "disc/CdAudio.h"
@@ -39,20 +40,10 @@ extern char** environ;
 namespace {
 
 // A disc that the data file knows: its key names the first disc's sections.
-class BenchDisc : public qorv::MciDevice {
-public:
-    std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override
-    {
-        const char* text = "";
-        if (command == "status cdaudio number of tracks")
-            text = "10";
-        else if (command == "status cdaudio length")
-            text = "40:00:00";
-        std::strncpy(answer, text, answerLength - 1);
-        answer[answerLength - 1] = '\0';
-        return 0;
-    }
-};
+qorv::bench::MemoryDrive BenchDisc()
+{
+    return {"", "40:00:00"};
+}
 
 // Counts paint events of one window.
 class FirstPaint : public QObject {
@@ -99,7 +90,7 @@ struct Fixture {
 void BM_FormMainToFirstPaint5MB(benchmark::State& state)
 {
     Fixture fixture;
-    BenchDisc disc;
+    qorv::bench::MemoryDrive disc = BenchDisc();
     qorv::CdAudio cd(disc);
     for (auto _ : state) {
         fixture.touch();
@@ -130,7 +121,7 @@ BENCHMARK(BM_BareWindowWithOneLabelToFirstPaint)->UseManualTime()->Unit(benchmar
 void BM_FormMainWithoutDataFileToFirstPaint(benchmark::State& state)
 {
     QTemporaryDir empty;
-    BenchDisc disc;
+    qorv::bench::MemoryDrive disc = BenchDisc();
     qorv::CdAudio cd(disc);
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -263,7 +254,7 @@ BENCHMARK(BM_ProcessStartsSideBySide)->UseManualTime()->Unit(benchmark::kMillise
 int runChild(int argc, char** argv, const std::string& mode, const std::string& directory)
 {
     QApplication app(argc, argv);
-    BenchDisc disc;
+    qorv::bench::MemoryDrive disc = BenchDisc();
     qorv::CdAudio cd(disc);
     std::unique_ptr<QWidget> window;
     QTemporaryDir empty;

@@ -10,8 +10,10 @@
 // The tick reads through the profile cache, which checks the file's identity
 // on every read but parses it only once, so both files should cost the same.
 
+#include "MemoryDrive.h"
 #include "datafile.h"
 #include "disc/CdAudio.h"
+#include "disc/CdFormat.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
@@ -22,8 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,34 +35,6 @@ const std::string kDiscKey = "40:00:00";
 constexpr int kLines = 8;
 constexpr int kTimedCharacters = 5;
 
-// A drive playing a disc of 10 tracks whose position the benchmark sets.
-class MemoryDrive : public qorv::MciDevice {
-public:
-    std::string position = "01:00:00:00";
-
-    std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override
-    {
-        std::string_view text;
-        if (command == "status cdaudio position")
-            text = position;
-        else if (command == "status cdaudio length")
-            text = kDiscKey;
-        else if (command == "status cdaudio number of tracks")
-            text = "10";
-        const std::size_t length = std::min<std::size_t>(text.size(), answerLength - 1);
-        std::memcpy(answer, text.data(), length);
-        answer[length] = '\0';
-        return 0;
-    }
-};
-
-std::string TrackTime(int frames)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / (75 * 60), frames / 75 % 60, frames % 75);
-    return text;
-}
-
 // Track 1's times in time order, the same in both files: line n at 1 + 3n s,
 // its characters 0.4 s apart after it. The generator's times are random.
 void WriteOrderedTimes(const std::string& path)
@@ -70,17 +42,17 @@ void WriteOrderedTimes(const std::string& path)
     const std::string section = kDiscKey + "-1";
     for (int n = 0; n < kLines; ++n) {
         const int line = (1 + 3 * n) * 75;
-        qorv::WriteIniString(section, "T" + std::to_string(n), TrackTime(line), path);
+        qorv::WriteIniString(section, "T" + std::to_string(n), qorv::cd::FormatMsf(line), path);
         for (int k = 0; k < kTimedCharacters; ++k)
             qorv::WriteIniString(section, "S" + std::to_string(n) + "-" + std::to_string(k),
-                                 TrackTime(line + 30 * (k + 1)), path);
+                                 qorv::cd::FormatMsf(line + 30 * (k + 1)), path);
     }
     qorv::WriteIniString(section, "T" + std::to_string(kLines), "09:59:74", path); // never reached
 }
 
 struct Program {
     QTemporaryDir directory;
-    MemoryDrive drive;
+    qorv::bench::MemoryDrive drive{"01:00:00:00", kDiscKey}; // 10 tracks; the benchmark moves its position
     qorv::CdAudio cd{drive};
     std::unique_ptr<qorv::FormMain> window;
     std::size_t fileBytes = 0;
@@ -105,7 +77,7 @@ std::vector<std::string> PlayingPositions()
     std::vector<std::string> positions;
     const int end = (1 + 3 * (kLines - 1)) * 75 + 30 * kTimedCharacters + 75;
     for (int tenths = 0; tenths * 75 / 10 <= end; ++tenths)
-        positions.push_back("01:" + TrackTime(tenths * 75 / 10));
+        positions.push_back("01:" + qorv::cd::FormatMsf(tenths * 75 / 10));
     return positions;
 }
 

@@ -1,5 +1,4 @@
 #include "disc/CdAudio.h"
-#include "disc/NoDiscDevice.h"
 #include "disc/NumericValue.h"
 #include "support/FakeMciDevice.h"
 
@@ -146,7 +145,7 @@ TEST(CdAudioQueries, LengthAndTrackCountAnswers)
 
 TEST(CdAudioQueries, NoDiscGivesZeroTracksAndNulLength)
 {
-    qorv::NoDiscDevice device;
+    FakeMciDevice device; // nothing scripted: every command fails with 276
     CdAudio cd(device);
     std::string answer;
     EXPECT_EQ(cd.SendMciString("open cdaudio", answer), qorv::mci_error::kDeviceNotReady);

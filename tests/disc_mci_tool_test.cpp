@@ -2,12 +2,14 @@
 // the arguments, one "CODE<tab>ANSWER" line each.
 
 #include "support/DiscImage.h"
+#include "support/ToolRun.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 using namespace qorv::test;
 
@@ -21,14 +23,12 @@ struct ToolRun {
 
 ToolRun runTool(const QStringList& arguments, const QByteArray& input = {})
 {
-    QProcess tool;
-    tool.start(QStringLiteral(QORV_BIN_DIR "/qorv-mci"), arguments);
-    EXPECT_TRUE(tool.waitForStarted());
-    tool.write(input);
-    tool.closeWriteChannel();
-    EXPECT_TRUE(tool.waitForFinished(10000));
-    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-    return {out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QString::fromUtf8(tool.readAllStandardError()), tool.exitCode()};
+    std::vector<std::string> args;
+    for (const QString& argument : arguments)
+        args.push_back(argument.toStdString());
+    const ToolStreams run = RunToolStreams("qorv-mci", args, input.toStdString());
+    const QString out = QString::fromStdString(run.out);
+    return {out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QString::fromStdString(run.err), run.exitCode};
 }
 
 TEST(MciToolTest, AnswersAGeneratedDiscFromStandardInput)

@@ -1,10 +1,10 @@
 #include "support/FileBytes.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -12,39 +12,11 @@ namespace {
 using qorv::test::ReadBytes;
 using qorv::test::ScratchFolder;
 using qorv::test::WriteBytes;
+using Outcome = qorv::test::ToolStreams;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text)
+Outcome RunProfileTool(const std::vector<std::string>& args)
 {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Outcome RunTool(const std::vector<std::string>& args, const std::string& errFile)
-{
-    std::string command = Quoted(std::string(QORV_BIN_DIR) + "/qorv-profile");
-    for (const std::string& arg : args)
-        command += " " + Quoted(arg);
-    command += " 2>" + Quoted(errFile);
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return outcome;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.err = ReadBytes(errFile);
-    return outcome;
+    return qorv::test::RunToolStreams("qorv-profile", args);
 }
 
 const std::string kTrack = "[52:37:45-3]\r\nTitle=\x95\x5C\r\nW0=old0\r\nT0=00:01:00\r\nW1=old1\r\nS0-0=00:01:10\r\n"
@@ -55,7 +27,6 @@ TEST(QorvProfileTool, GetSetAndImportLines)
     ScratchFolder folder;
     const std::string data = folder.file("qorv.qlt");
     const std::string lines = folder.file("lines.txt");
-    const std::string err = folder.file("err.txt");
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -86,7 +57,7 @@ TEST(QorvProfileTool, GetSetAndImportLines)
         std::remove(lines.c_str());
         if (!c.text.empty())
             WriteBytes(lines, c.text);
-        const Outcome outcome = RunTool(c.args, err);
+        const Outcome outcome = RunProfileTool(c.args);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name << ": " << outcome.err;
         EXPECT_EQ(outcome.out, c.out) << c.name;
         EXPECT_EQ(ReadBytes(data), c.after) << c.name;
@@ -103,17 +74,44 @@ TEST(QorvProfileTool, ImportWarnsAboutLinesThatWillNotReadBackWhole)
     for (int i = 0; i < 130; ++i)
         longLine += "表";
     WriteBytes(lines, "fine?\n歌😀\n" + longLine + "\n");
-    const Outcome outcome = RunTool({"import-lines", data, "s", lines}, folder.file("err.txt"));
+    const Outcome outcome = RunProfileTool({"import-lines", data, "s", lines});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err.find("line 1"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("line 2 holds characters Shift_JIS cannot hold"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("line 3 takes 260 bytes"), std::string::npos) << outcome.err;
 }
 
+TEST(QorvProfileTool, ImportWarnsAboutShiftJisOnlyForAShiftJisFile)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    const std::string lines = folder.file("lines.txt");
+    WriteBytes(lines, "歌😀\n");
+    const struct {
+        const char* name;
+        std::string file; // "" for no file yet
+        bool warns;
+    } cases[] = {
+        {"new file (Shift_JIS)", "", true},
+        {"Shift_JIS file", "[s]\r\nk=v\r\n", true},
+        {"UTF-8 file", "\xEF\xBB\xBF[s]\r\nk=v\r\n", false},
+        {"UTF-16LE file", qorv::test::Utf16Bytes(u"[s]\r\nk=v\r\n", false), false},
+        {"UTF-16BE file", qorv::test::Utf16Bytes(u"[s]\r\nk=v\r\n", true), false},
+    };
+    for (const auto& c : cases) {
+        std::remove(data.c_str());
+        if (!c.file.empty())
+            WriteBytes(data, c.file);
+        const Outcome outcome = RunProfileTool({"import-lines", data, "s", lines});
+        EXPECT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.err.find("Shift_JIS cannot hold") != std::string::npos, c.warns) << c.name << ": " << outcome.err;
+    }
+}
+
 TEST(QorvProfileTool, FailedSaveExitsWithOne)
 {
     ScratchFolder folder;
-    const Outcome outcome = RunTool({"set", folder.file("missing/qorv.qlt"), "s", "k", "v"}, folder.file("err.txt"));
+    const Outcome outcome = RunProfileTool({"set", folder.file("missing/qorv.qlt"), "s", "k", "v"});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find("No such file or directory"), std::string::npos) << outcome.err;
 }

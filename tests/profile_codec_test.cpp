@@ -1,7 +1,9 @@
 #include "profile/Cp932.h"
+#include "profile/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -63,6 +65,30 @@ TEST(Cp932Codec, CutsOnCharacterBoundaries)
     };
     for (const Cut& c : cases)
         EXPECT_EQ(cp932::CutOnCharBoundary(c.text, c.maxBytes), c.expected) << c.text << " / " << c.maxBytes;
+}
+
+TEST(Utf8Text, CountsOnlyWellFormedText)
+{
+    struct Count {
+        const char* name;
+        std::string text;
+        std::optional<std::size_t> count;
+    };
+    const Count cases[] = {
+        {"empty", "", 0},
+        {"ASCII and kana", "a表ソ", 3},
+        {"a character outside the BMP counts once", "😀x", 2},
+        {"overlong slash", "\xC0\xAF", std::nullopt},
+        {"overlong three-byte form", "\xE0\x80\xAF", std::nullopt},
+        {"surrogate", "\xED\xA0\x80", std::nullopt},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+        {"cut short at the end", "a\xE8\xA1", std::nullopt},
+        {"stray continuation byte", "\x80", std::nullopt},
+    };
+    for (const Count& c : cases) {
+        EXPECT_EQ(utf8::CodePointCount(c.text), c.count) << c.name;
+        EXPECT_EQ(utf8::IsValid(c.text), c.count.has_value()) << c.name;
+    }
 }
 
 } // namespace

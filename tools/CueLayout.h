@@ -3,25 +3,24 @@
 // Shared by qorv-make-demo and qorv-demo-install: what libcdio, and so the
 // CD audio device, sees of a CUE/BIN image.
 
+#include "disc/CdFormat.h"
+
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qorv::demo {
 
-inline constexpr int kFramesPerSecond = 75;
+inline constexpr int kFramesPerSecond = cd::kSectorsPerSecond;
 
-// MM:SS:FF of a count of CD frames.
+// MM:SS:FF of a count of CD frames, written as the device answers it.
 inline std::string FramesToMsf(long frames)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", frames / (60 * kFramesPerSecond),
-                  frames / kFramesPerSecond % 60, frames % kFramesPerSecond);
-    return text;
+    return cd::FormatMsf(static_cast<std::int32_t>(frames));
 }
 
 struct CueLayout {

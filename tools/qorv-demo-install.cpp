@@ -8,12 +8,14 @@
 //  - into PROGRAM_DIR/qorv.qlt, adds every key of the demo's sections that
 //    the file does not have yet. A key the file already holds keeps its value
 //    (the user may have recorded their own times), and everything else in the
-//    file stays as it is. Each key is saved atomically by the profile layer,
-//    so running it again after a failure completes the job.
+//    file stays as it is. The keys of each section are saved together,
+//    atomically, by the profile layer, so running it again after a failure
+//    completes the job.
 // Running it again changes nothing.
 
 #include "CueLayout.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/ProgramDirectory.h"
 
 #include <filesystem>
@@ -21,6 +23,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace qorv::demo;
@@ -103,46 +108,58 @@ private:
         return true;
     }
 
-    // Copies one key from the demo's lyrics when present there and missing
-    // in the user's; false only on a failed write.
-    bool copyKey(const std::string& section, const std::string& key, std::string& error)
+    // Takes one key from the demo's lyrics, when present there and missing in
+    // the user's, into the section's pending keys.
+    void copyKey(const std::string& section, const std::string& key)
     {
         const std::string value = qorv::ReadIniString(section, key, kMissing, m_demoLyrics);
         if (value == kMissing)
-            return true;
+            return;
         if (HasKey(section, key, m_lyrics)) {
             ++m_kept;
-            return true;
+            return;
         }
-        if (!qorv::WriteIniString(section, key, value, m_lyrics)) {
-            error = "cannot add [" + section + "] " + key + " to " + m_lyrics + ": " + qorv::LastWriteIniError();
+        m_pending.emplace_back(key, value);
+    }
+
+    // Adds the section's pending keys to the user's lyrics in one atomic save.
+    bool savePending(const std::string& section, std::string& error)
+    {
+        if (m_pending.empty())
+            return true;
+        if (!qorv::EditIniSection(section, m_pending, [](std::string_view) { return false; }, m_lyrics)) {
+            error = "cannot add the keys of [" + section + "] to " + m_lyrics + ": " + qorv::LastWriteIniError();
             return false;
         }
-        ++m_added;
+        m_added += static_cast<int>(m_pending.size());
+        m_pending.clear();
         return true;
     }
 
     bool addLyrics(std::size_t trackCount, std::string& error)
     {
         m_lyrics = qorv::ProfilePath(m_programDir, qorv::kLyricsFileName);
-        if (!ReadableOrMissing(m_lyrics, error) || !copyKey(m_discKey, "Title", error))
+        if (!ReadableOrMissing(m_lyrics, error))
+            return false;
+        copyKey(m_discKey, "Title");
+        if (!savePending(m_discKey, error))
             return false;
         for (std::size_t t = 1; t <= trackCount; ++t) {
             const std::string section = m_discKey + "-" + std::to_string(t);
-            if (!copyKey(section, "Title", error))
-                return false;
+            copyKey(section, "Title");
             // Lines run while the demo has a text or a time for them; the
             // characters of a line while it has their times.
             for (int n = 0; HasKey(section, "W" + std::to_string(n), m_demoLyrics) ||
                             HasKey(section, "T" + std::to_string(n), m_demoLyrics);
                  ++n) {
                 const std::string line = std::to_string(n);
-                if (!copyKey(section, "W" + line, error) || !copyKey(section, "T" + line, error))
-                    return false;
+                copyKey(section, "W" + line);
+                copyKey(section, "T" + line);
                 for (int k = 0; HasKey(section, "S" + line + "-" + std::to_string(k), m_demoLyrics); ++k)
-                    if (!copyKey(section, "S" + line + "-" + std::to_string(k), error))
-                        return false;
+                    copyKey(section, "S" + line + "-" + std::to_string(k));
             }
+            if (!savePending(section, error))
+                return false;
         }
         std::cout << "qorv-demo-install: disc " << m_discKey << " in " << m_lyrics << ": " << m_added << " keys added, "
                   << m_kept << " already there kept\n";
@@ -154,6 +171,7 @@ private:
     std::string m_demoLyrics;
     std::string m_lyrics;
     std::string m_discKey;
+    std::vector<std::pair<std::string, std::string>> m_pending; // keys of one section, not saved yet
     int m_added = 0;
     int m_kept = 0;
 };

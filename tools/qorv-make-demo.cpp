@@ -10,6 +10,9 @@
 
 #include "CueLayout.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
+#include "profile/ProfileFile.h"
+#include "profile/Utf8.h"
 
 #include <iconv.h>
 
@@ -26,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,12 +37,12 @@ using namespace qorv::demo;
 
 namespace {
 
-constexpr int kSampleRate = 44100;
-constexpr int kSamplesPerFrame = kSampleRate / kFramesPerSecond; // 588 stereo samples, one 2,352-byte sector
+constexpr int kSampleRate = qorv::cd::kSampleRate;
+constexpr int kSamplesPerFrame = qorv::cd::kSampleFramesPerSector; // 588 stereo samples, one 2,352-byte sector
 constexpr long kMinLeadInFrames = kFramesPerSecond;             // the program resets its lyrics in a track's first second
 constexpr long kMinTrackFrames = 4 * kFramesPerSecond;          // the shortest track a CD allows
 constexpr long kMinNoteFrames = 3;                              // 40 ms: attack, release and the gap must fit
-constexpr std::size_t kMaxValueBytes = 255;                     // the lyrics file's limit per value, in Shift_JIS bytes
+constexpr std::size_t kMaxValueBytes = qorv::ProfileFile::kMaxValueBytes; // what the program reads of a value, in Shift_JIS bytes
 
 // One note or rest; midi < 0 is a rest.
 struct Sound {
@@ -91,23 +95,6 @@ std::optional<std::string> ToCp932(const std::string& utf8)
     return out;
 }
 
-// Number of characters (code points) of valid UTF-8 text, or -1.
-long CountCharacters(std::string_view text)
-{
-    long count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return -1;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return -1;
-        i += length;
-    }
-    return count;
-}
-
 std::vector<std::string_view> SplitBlanks(std::string_view line)
 {
     std::vector<std::string_view> words;
@@ -153,7 +140,7 @@ std::string CheckText(const std::string& text)
 {
     if (text.empty())
         return "is empty";
-    if (CountCharacters(text) < 0)
+    if (!qorv::utf8::IsValid(text))
         return "is not UTF-8";
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -225,13 +212,13 @@ bool ParseSource(const std::string& path, DemoDisc& disc, std::string& error)
             const std::string text(words[1]);
             if (const std::string problem = CheckText(text); !problem.empty())
                 return fail("the line " + problem);
-            const long characters = CountCharacters(text);
-            if (static_cast<long>(words.size()) - 2 != characters)
+            const std::size_t characters = *qorv::utf8::CodePointCount(text); // CheckText took it as UTF-8
+            if (words.size() - 2 != characters)
                 return fail("the line has " + std::to_string(characters) + " characters but " +
                             std::to_string(words.size() - 2) + " notes");
             if (track.lines.empty() && track.frames() < kMinLeadInFrames)
                 return fail("the first line of a track must start after its first second");
-            Line line{text, track.sounds.size(), static_cast<std::size_t>(characters)};
+            Line line{text, track.sounds.size(), characters};
             for (std::size_t i = 2; i < words.size(); ++i) {
                 const std::string_view note = words[i];
                 const std::size_t colon = note.find(':');
@@ -373,19 +360,22 @@ std::string CueText(const DemoDisc& disc, const std::string& binName)
 bool WriteLyrics(const DemoDisc& disc, const std::string& discKey, const fs::path& path, std::string& error)
 {
     const std::string file = path.string();
-    const auto write = [&](const std::string& section, const std::string& key, const std::string& value) {
-        if (qorv::WriteIniString(section, key, value, file))
-            return true;
-        error = "cannot write [" + section + "] " + key + " to " + file;
-        return false;
+    // Each section's keys in one save.
+    std::vector<std::pair<std::string, std::string>> keys;
+    const auto write = [&](const std::string& section) {
+        const bool saved = qorv::EditIniSection(section, keys, [](std::string_view) { return false; }, file);
+        if (!saved)
+            error = "cannot write [" + section + "] to " + file + ": " + qorv::LastWriteIniError();
+        keys.clear();
+        return saved;
     };
-    if (!write(discKey, "Title", disc.title))
+    keys.emplace_back("Title", disc.title);
+    if (!write(discKey))
         return false;
     for (std::size_t t = 0; t < disc.tracks.size(); ++t) {
         const Track& track = disc.tracks[t];
         const std::string section = discKey + "-" + std::to_string(t + 1);
-        if (!write(section, "Title", track.title))
-            return false;
+        keys.emplace_back("Title", track.title);
         std::vector<long> onsets; // frames from the track's INDEX 01
         for (long at = 0; const Sound& sound : track.sounds) {
             onsets.push_back(at);
@@ -394,12 +384,13 @@ bool WriteLyrics(const DemoDisc& disc, const std::string& discKey, const fs::pat
         for (std::size_t n = 0; n < track.lines.size(); ++n) {
             const Line& line = track.lines[n];
             const std::string index = std::to_string(n);
-            if (!write(section, "W" + index, line.text) || !write(section, "T" + index, FramesToMsf(onsets[line.firstSound])))
-                return false;
+            keys.emplace_back("W" + index, line.text);
+            keys.emplace_back("T" + index, FramesToMsf(onsets[line.firstSound]));
             for (std::size_t k = 0; k < line.soundCount; ++k)
-                if (!write(section, "S" + index + "-" + std::to_string(k), FramesToMsf(onsets[line.firstSound + k])))
-                    return false;
+                keys.emplace_back("S" + index + "-" + std::to_string(k), FramesToMsf(onsets[line.firstSound + k]));
         }
+        if (!write(section))
+            return false;
     }
     return true;
 }

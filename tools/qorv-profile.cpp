@@ -6,6 +6,7 @@
 #include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
 #include "profile/ProfileNames.h"
+#include "profile/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,42 +27,6 @@ int Usage()
                  "       qorv-profile set FILE SECTION KEY VALUE\n"
                  "       qorv-profile import-lines FILE SECTION TEXTFILE\n";
     return kExitBadInput;
-}
-
-bool IsValidUtf8(std::string_view text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto c = static_cast<unsigned char>(text[pos]);
-        std::size_t length = 0;
-        unsigned codePoint = 0;
-        unsigned minimum = 0;
-        if (c < 0x80) {
-            ++pos;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2; codePoint = c & 0x1Fu; minimum = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3; codePoint = c & 0x0Fu; minimum = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4; codePoint = c & 0x07u; minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (pos + length > text.size())
-            return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto t = static_cast<unsigned char>(text[pos + i]);
-            if ((t & 0xC0u) != 0x80u)
-                return false;
-            codePoint = (codePoint << 6) | (t & 0x3Fu);
-        }
-        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        pos += length;
-    }
-    return true;
 }
 
 // The lines of a text, split at CRLF, LF or CR; a final line ending adds no
@@ -111,7 +76,7 @@ bool IsShiftJisFile(const std::string& file)
     char head[3] = {};
     in.read(head, sizeof head);
     const std::string_view start(head, static_cast<std::size_t>(in.gcount()));
-    return !start.starts_with("\xEF\xBB\xBF") && !start.starts_with("\xFF\xFE") && !start.starts_with("\xFE\xFF");
+    return qorv::ProfileFile::EncodingOf(start) == qorv::ProfileFile::Encoding::Cp932;
 }
 
 // Tells the user about lines the program will not show as they are.
@@ -143,7 +108,7 @@ int ImportLines(const std::string& file, const std::string& section, const std::
     std::string text = content.str();
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
-    if (!IsValidUtf8(text)) {
+    if (!qorv::utf8::IsValid(text)) {
         std::cerr << "qorv-profile: " << textFile << " is not valid UTF-8 text; " << file << " is unchanged\n";
         return kExitBadInput;
     }
@@ -176,7 +141,7 @@ int main(int argc, char** argv)
         return Usage();
     const std::string& command = args[0];
     for (const std::string& arg : args) {
-        if (!IsValidUtf8(arg)) {
+        if (!qorv::utf8::IsValid(arg)) {
             std::cerr << "qorv-profile: arguments must be UTF-8 text\n";
             return kExitBadInput;
         }

@@ -30,18 +30,6 @@ std::vector<std::string> splitWords(std::string_view command)
     return words;
 }
 
-// "MM:SS:FF" of a count of sectors.
-std::string formatMsf(std::int32_t sectors)
-{
-    if (sectors < 0)
-        sectors = 0;
-    const int perMinute = 60 * cd::kSectorsPerSecond;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", sectors / perMinute,
-        sectors / cd::kSectorsPerSecond % 60, sectors % cd::kSectorsPerSecond);
-    return text;
-}
-
 // The fields of "A[:B[:C[:D]]]", each one to three decimal digits.
 bool splitFields(const std::string& value, std::vector<int>& fields)
 {
@@ -150,7 +138,7 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
     if (item == "position")
         text = formatPosition(player_.position());
     else if (item == "length")
-        text = formatMsf(toc.leadoutLsn - toc.tracks.front().startLsn - 1);
+        text = cd::FormatMsf(toc.leadoutLsn - toc.tracks.front().startLsn - 1);
     else
         text = std::to_string(toc.tracks.size());
     return 0;
@@ -251,11 +239,11 @@ std::uint32_t CdAudioDevice::parsePosition(const std::string& value, std::int32_
 std::string CdAudioDevice::formatPosition(std::int32_t lsn) const
 {
     if (timeFormat_ == TimeFormat::Msf)
-        return formatMsf(lsn + cd::kLeadInSectors);
+        return cd::FormatMsf(lsn + cd::kLeadInSectors);
     const DiscTrack* track = player_.disc()->toc().trackAt(lsn);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:", track->number);
-    return text + formatMsf(lsn - track->startLsn);
+    return text + cd::FormatMsf(lsn - track->startLsn);
 }
 
 } // namespace qorv

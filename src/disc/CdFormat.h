@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qorv::cd {
 
@@ -13,5 +14,9 @@ inline constexpr int kSampleRate = 44100;
 inline constexpr int kBytesPerSector = kSampleFramesPerSector * kChannels * 2;
 // The platform's frame addresses count the 2-second lead-in: address = LSN + 150.
 inline constexpr std::int32_t kLeadInSectors = 150;
+
+// "MM:SS:FF" of a count of sectors (a negative count reads as 0), as the
+// device answers times and the lyrics data file stores them.
+std::string FormatMsf(std::int32_t sectors);
 
 } // namespace qorv::cd

@@ -16,7 +16,6 @@ struct DiscToc {
     std::vector<DiscTrack> tracks;
     std::int32_t leadoutLsn = 0;
 
-    int firstTrack() const { return tracks.empty() ? 0 : tracks.front().number; }
     int lastTrack() const { return tracks.empty() ? 0 : tracks.back().number; }
     // The track numbered `number`, or nullptr.
     const DiscTrack* track(int number) const;

@@ -26,9 +26,6 @@ public:
     std::int64_t heardFrames() const override;
     std::string name() const override { return deviceName_; }
 
-    // The latency PortAudio reported for the open stream, in seconds.
-    double latencySeconds() const { return latencySeconds_; }
-
 private:
     PortAudioOutput() = default;
     friend struct PortAudioCallback;
@@ -42,7 +39,7 @@ private:
     std::string deviceName_;
     void* stream_ = nullptr;
     AudioSource* source_ = nullptr;
-    double latencySeconds_ = 0;
+    double latencySeconds_ = 0; // the latency PortAudio reported for the open stream
 
     // The callback publishes, under a sequence count, when the first frame of
     // its buffer reaches the speaker (stream time, s) and that frame's index.

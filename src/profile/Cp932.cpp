@@ -1,5 +1,7 @@
 #include "profile/Cp932.h"
 
+#include "profile/Utf8.h"
+
 #include <cerrno>
 #include <iconv.h>
 
@@ -68,37 +70,6 @@ Converter& Encoder()
     return converter;
 }
 
-// Length of the well-formed UTF-8 sequence at text[pos], or 0 when malformed.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char c = byte(pos);
-    std::size_t length = 0;
-    unsigned minimum = 0;
-    unsigned codePoint = 0;
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2; minimum = 0x80; codePoint = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3; minimum = 0x800; codePoint = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4; minimum = 0x10000; codePoint = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0u) != 0x80u)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(pos + i) & 0x3Fu);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 bool IsAscii(std::string_view text)
 {
     for (const char c : text)
@@ -159,7 +130,7 @@ std::string Encode(std::string_view utf8)
     Converter& encoder = Encoder();
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const std::size_t length = Utf8SequenceLength(utf8, pos);
+        const std::size_t length = utf8::SequenceLength(utf8, pos);
         if (length == 0) {
             out += '?';
             ++pos;

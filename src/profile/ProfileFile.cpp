@@ -80,16 +80,25 @@ std::size_t SlotsFor(std::size_t keys)
 
 } // namespace
 
-ProfileFile::ProfileFile(std::string fileBytes)
+ProfileFile::Encoding ProfileFile::EncodingOf(std::string_view fileStart)
 {
-    const auto startsWith = [&](std::string_view bom) { return std::string_view(fileBytes).starts_with(bom); };
-    if (startsWith("\xEF\xBB\xBF")) {
-        encoding_ = Encoding::Utf8;
+    if (fileStart.starts_with("\xEF\xBB\xBF"))
+        return Encoding::Utf8;
+    if (fileStart.starts_with("\xFF\xFE"))
+        return Encoding::Utf16Le;
+    if (fileStart.starts_with("\xFE\xFF"))
+        return Encoding::Utf16Be;
+    return Encoding::Cp932;
+}
+
+ProfileFile::ProfileFile(std::string fileBytes)
+    : encoding_(EncodingOf(fileBytes))
+{
+    if (encoding_ == Encoding::Utf8) {
         bodyStart_ = 3;
         text_ = std::move(fileBytes);
-    } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
-        const bool bigEndian = fileBytes[0] == '\xFE';
-        encoding_ = bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
+    } else if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be) {
+        const bool bigEndian = encoding_ == Encoding::Utf16Be;
         std::string_view body = std::string_view(fileBytes).substr(2);
         if (body.size() % 2 != 0) {
             oddTail_ = std::string(body.substr(body.size() - 1));

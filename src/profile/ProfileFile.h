@@ -27,10 +27,12 @@ class ProfileFile {
 public:
     enum class Encoding { Cp932, Utf8, Utf16Le, Utf16Be };
 
+    // The encoding of a file that starts with these bytes (its first 3 are
+    // enough): UTF-8 or UTF-16 after their byte-order mark, else CP932.
+    static Encoding EncodingOf(std::string_view fileStart);
+
     // Parses the bytes of a file; an empty string is a new, empty file.
     explicit ProfileFile(std::string fileBytes);
-
-    Encoding encoding() const { return encoding_; }
 
     // The value of the first matching key of the first matching section, with
     // its quotes removed and cut to at most kMaxValueBytes bytes of the file's

@@ -20,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
-class QShortcut;
 class QStatusBar;
 class QTimer;
 
@@ -106,8 +105,6 @@ public:
     void KyokuChange();
     // Paints the two lyric labels so that the red part covers the black line exactly.
     const LyricOverlay* lyricOverlay() const { return lyricOverlay_; }
-    const std::string& nextLineTime() const { return nextLineTime_; }
-    const std::string& nextCharTime() const { return nextCharTime_; }
     // The monotonic clock, in milliseconds, by which the clock tells a disc
     // that has run out from one that is slow to start; tests set their own.
     void setMonotonicClock(std::function<std::int64_t()> milliseconds) { monotonicMs_ = std::move(milliseconds); }
@@ -146,11 +143,6 @@ public:
     std::string settingsPath() const;
 
     // ---- Timing recorder keys and title/interval helpers (TimingRecorder.cpp, TitlesInterval.cpp) ----
-    // The keys that press the recorder's buttons from anywhere in the window
-    // but a text box: Enter/Return for the page switch, Space for the
-    // character advance. Held keys do not repeat.
-    QShortcut* pageKirikaeKey() const { return pageKirikaeKey_; }
-    QShortcut* mojiOkuriKey() const { return mojiOkuriKey_; }
     // What the notice says when Text1 holds no usable tick interval.
     static QString intervalRejectedMessage(int currentIntervalMs);
 
@@ -237,14 +229,16 @@ private:
     int noticeGrowth_ = 0; // pixels the window grew to show the notice
 
     // ---- Timing recorder and titles/interval state ----
+    // The keys that press the recorder's buttons from anywhere in the window
+    // but a text box (objectName PageKirikaeKey: Enter/Return for the page
+    // switch; MojiOkuriKey: Space for the character advance). Held keys do
+    // not repeat.
     void setUpRecorderKeys();
     void pressRecorderKey(void (FormMain::*press)());
 
     bool pageStarted_ = false; // set by the window's first page switch, never cleared
     int pageNo_ = 0;           // line index the page switch wrote last
     Counter timedLineNo_;      // LineNo at the previous character advance
-    QShortcut* pageKirikaeKey_ = nullptr;
-    QShortcut* mojiOkuriKey_ = nullptr;
 };
 
 } // namespace qorv

@@ -23,11 +23,6 @@ constexpr int kVersionMajor = 0;
 constexpr int kVersionMinor = 9;
 const QString kProgramName = QStringLiteral("Velmora Support System");
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 void FormMain::Load()
@@ -38,8 +33,9 @@ void FormMain::Load()
     discKey_ = cd_.GetTotalTime();
 
     const std::string lyrics = lyricsPath();
-    setCaption(fromUtf8(ReadIniString(discKey_, "Title", "", lyrics)) + QStringLiteral(" Support System"));
-    text3_->setText(fromUtf8(ReadIniString(discKey_, "Title", "", lyrics)));
+    const QString discTitle = QString::fromStdString(ReadIniString(discKey_, "Title", "", lyrics));
+    setCaption(discTitle + QStringLiteral(" Support System"));
+    text3_->setText(discTitle);
 
     // The window has 18 track slots: a longer disc shows tracks 1 to 18 here
     // and plays on past them from track 18 (the lyrics clock follows the track
@@ -48,7 +44,7 @@ void FormMain::Load()
     for (int i = 0; i <= lastSlot; ++i) {
         commandMusicList_[i]->show();
         text2_[i]->show();
-        const QString title = fromUtf8(ReadIniString(discKey_ + "-" + std::to_string(i + 1), "Title", "", lyrics));
+        const QString title = QString::fromStdString(ReadIniString(discKey_ + "-" + std::to_string(i + 1), "Title", "", lyrics));
         if (title.isEmpty()) {
             setMusicListCaption(i, QString::number(i + 1));
         } else {

@@ -67,22 +67,22 @@ void FormMain::setUpRecorderKeys()
     // Timing tools tap syllables with the space bar and start a new line with
     // Enter: Space is the largest key for the most frequent press, and Enter
     // (either of the keyboard's two) the line's start.
-    pageKirikaeKey_ = new QShortcut(this);
-    pageKirikaeKey_->setObjectName(QStringLiteral("PageKirikaeKey"));
-    pageKirikaeKey_->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    mojiOkuriKey_ = new QShortcut(this);
-    mojiOkuriKey_->setObjectName(QStringLiteral("MojiOkuriKey"));
-    mojiOkuriKey_->setKeys({QKeySequence(Qt::Key_Space)});
-    for (QShortcut* key : {pageKirikaeKey_, mojiOkuriKey_}) {
+    auto* pageKirikaeKey = new QShortcut(this);
+    pageKirikaeKey->setObjectName(QStringLiteral("PageKirikaeKey"));
+    pageKirikaeKey->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    auto* mojiOkuriKey = new QShortcut(this);
+    mojiOkuriKey->setObjectName(QStringLiteral("MojiOkuriKey"));
+    mojiOkuriKey->setKeys({QKeySequence(Qt::Key_Space)});
+    for (QShortcut* key : {pageKirikaeKey, mojiOkuriKey}) {
         key->setContext(Qt::WindowShortcut);
         // A held key must not write one time after another.
         key->setAutoRepeat(false);
     }
     // The shortcut takes the key press before the focused widget sees it, so
     // a focused push button is never clicked by the same Space.
-    connect(pageKirikaeKey_, &QShortcut::activated, this,
+    connect(pageKirikaeKey, &QShortcut::activated, this,
             [this] { pressRecorderKey(&FormMain::commandPageKirikaeClick); });
-    connect(mojiOkuriKey_, &QShortcut::activated, this,
+    connect(mojiOkuriKey, &QShortcut::activated, this,
             [this] { pressRecorderKey(&FormMain::commandMojiOkuriClick); });
 
     commandPageKirikae_->setToolTip(

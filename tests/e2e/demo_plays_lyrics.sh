@@ -6,24 +6,13 @@
 # Usage: demo_plays_lyrics.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin_dir=$1
+source "$(dirname "${BASH_SOURCE[0]}")/lib/demo.sh"
 
-for tool in xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-# qorv-mci comes with the CD audio device: without it the program has no drive.
-for file in qorv qorv-mci qorv-demo-install qorv-profile demo/qorv-demo.cue demo/qorv-demo.qlt; do
-    [ -e "$bin_dir/$file" ] || { echo "skipped: $bin_dir/$file was not built"; exit 77; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$bin_dir/qorv" "$work/"
-cp -r "$bin_dir/demo" "$work/demo"
-"$bin_dir/qorv-demo-install" "$work" "$work/demo" || { echo "demo installer failed"; exit 1; }
-"$bin_dir/qorv-profile" set "$work/qorv.ini" cdaudio Output none || exit 1
+require_tools xvfb-run xdotool import convert
+require_demo_build
+make_demo_work
 
 # The expected caption, from the demo's own lyrics file.
-disc_key=$(head -n 1 "$work/demo/qorv-demo.qlt" | tr -d '[]\r')
 disc_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key" Title)
 track_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key-1" Title)
 [ -n "$disc_title" ] && [ -n "$track_title" ] || { echo "no titles in the demo's lyrics file"; exit 1; }
@@ -33,15 +22,14 @@ printf '%s - %s Support System' "$track_title" "$disc_title" >"$work/expected"
 # and 1095 wide; its top 1.5 button heights (375) below the last track slot's
 # row, which is 375 x (tracks - 1) + 120. Below the menu bar, taken as 24 px:
 # the button is 25 px high, so any menu bar from 12 to 36 px is still a hit.
-tracks=$(grep -c 'TRACK .* AUDIO' "$work/demo/qorv-demo.cue")
-awk -v n="$tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
+awk -v n="$demo_tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
     >"$work/play_button"
 
 cat >"$work/probe.sh" <<'PROBE'
 set -u
 work=$1
+source "$2/probe.sh"
 expected=$(cat "$work/expected")
-fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
 
 # Red pixels of a screenshot, and the dark pixels right of the red part in
 # the rows that hold it (the black rest of the lyric line).
@@ -62,16 +50,7 @@ measure() { # shot -> "red dark_right"
 }
 
 cd "$work"
-./qorv 2>"$work/stderr.txt" &
-pid=$!
-
-wid=
-for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$pid" --name 'Support System|^0$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "no window"
+start_program 'Support System|^0$'
 sleep 0.5 # mapped and painted
 read -r x y <"$work/play_button"
 xdotool mousemove --window "$wid" "$x" "$y" click 1
@@ -110,6 +89,4 @@ wait "$pid" 2>/dev/null
 echo PASS
 PROBE
 
-output=$(timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/probe.sh" "$work" 2>&1)
-echo "$output"
-echo "$output" | grep -q '^PASS$' || { echo "--- program's stderr:"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
+run_probe 60

@@ -9,22 +9,12 @@
 # Usage: recorder_keys_kept.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin_dir=$1
+source "$(dirname "${BASH_SOURCE[0]}")/lib/demo.sh"
 
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-for file in qorv qorv-mci qorv-demo-install qorv-profile demo/qorv-demo.cue demo/qorv-demo.qlt; do
-    [ -e "$bin_dir/$file" ] || { echo "skipped: $bin_dir/$file was not built"; exit 77; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$bin_dir/qorv" "$work/"
-cp -r "$bin_dir/demo" "$work/demo"
-"$bin_dir/qorv-demo-install" "$work" "$work/demo" >/dev/null || { echo "demo installer failed"; exit 1; }
-"$bin_dir/qorv-profile" set "$work/qorv.ini" cdaudio Output none || exit 1
+require_tools xvfb-run xdotool
+require_demo_build
+make_demo_work
 # Line 0 of track 1 without character times, as a line waiting to be timed.
-disc_key=$(head -n 1 "$work/demo/qorv-demo.qlt" | tr -d '[]\r')
 section="$disc_key-1"
 for k in 0 1 2 3 4 5; do "$bin_dir/qorv-profile" set "$work/qorv.qlt" "$section" "S0-$k" "" || exit 1; done
 cp "$work/qorv.qlt" "$work/before.qlt"
@@ -32,8 +22,7 @@ cp "$work/qorv.qlt" "$work/before.qlt"
 # Control centres in the window's pixels at 96 dpi (15 twips a pixel), below a
 # menu bar taken as 24 px (every target is at least 25 px high). The rows
 # under the track buttons move with the track count: base = 375 (n - 1) + 120.
-tracks=$(grep -c 'TRACK .* AUDIO' "$work/demo/qorv-demo.cue")
-awk -v n="$tracks" 'BEGIN {
+awk -v n="$demo_tracks" 'BEGIN {
     base = 375 * (n - 1) + 120
     printf "play %d %d\n", (2160 + 1095 / 2) / 15, (base + 562.5 + 375 / 2) / 15 + 24
     printf "text2_0 %d %d\n", (6720 + 2895 / 2) / 15, (120 + 375 / 2) / 15 + 24
@@ -46,20 +35,12 @@ awk -v n="$tracks" 'BEGIN {
 cat >"$work/probe.sh" <<'PROBE'
 set -u
 work=$1
+source "$2/probe.sh"
 cd "$work"
-fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
 at() { awk -v c="$1" '$1 == c { print $2, $3 }' places; }
 click() { read -r x y <<<"$(at "$1")"; xdotool mousemove --window "$wid" "$x" "$y" click 1; sleep 0.2; }
 window() { # start the program, wait for its window
-    ./qorv 2>>stderr.txt &
-    pid=$!
-    wid=
-    for _ in $(seq 100); do
-        wid=$(xdotool search --pid "$pid" --name 'Support System' 2>/dev/null | head -n 1)
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
-    [ -n "$wid" ] || fail "no window"
+    start_program 'Support System'
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
     sleep 0.3
 }
@@ -99,9 +80,7 @@ echo "caption after the restart: $caption"
 echo PASS
 PROBE
 
-output=$(timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/probe.sh" "$work" 2>&1)
-echo "$output"
-echo "$output" | grep -q '^PASS$' || { echo "--- program's stderr:"; cat "$work/stderr.txt" 2>/dev/null; exit 1; }
+run_probe 90
 
 # What the session stored, against the data file it started from.
 get() { "$bin_dir/qorv-profile" get "$work/$1" "$2" "$3"; }

@@ -14,20 +14,54 @@ struct ToolResult {
     std::string output; // standard output and standard error together
 };
 
-// Runs one of the built programs (build/bin/<name>) to its end.
-inline ToolResult RunTool(const std::string& name, const std::vector<std::string>& arguments)
+struct ToolStreams {
+    int exitCode = -1; // -1 when the program could not be started or crashed
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+namespace detail {
+
+inline bool RunToEnd(QProcess& process, const std::string& name, const std::vector<std::string>& arguments,
+                     const std::string& input)
 {
     QStringList args;
     for (const std::string& argument : arguments)
         args << QString::fromStdString(argument);
+    process.start(QString::fromStdString(std::string(QORV_BIN_DIR) + "/" + name), args);
+    if (!process.waitForStarted())
+        return false;
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+}
+
+} // namespace detail
+
+// Runs one of the built programs (build/bin/<name>) to its end, with no input.
+inline ToolResult RunTool(const std::string& name, const std::vector<std::string>& arguments)
+{
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QString::fromStdString(std::string(QORV_BIN_DIR) + "/" + name), args);
     ToolResult result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!detail::RunToEnd(process, name, arguments, {}))
         return result;
     result.exitCode = process.exitCode();
     result.output = process.readAll().toStdString();
+    return result;
+}
+
+// The same with `input` on its standard input and its two outputs apart.
+inline ToolStreams RunToolStreams(const std::string& name, const std::vector<std::string>& arguments,
+                                  const std::string& input = {})
+{
+    QProcess process;
+    ToolStreams result;
+    if (!detail::RunToEnd(process, name, arguments, input))
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
     return result;
 }
 

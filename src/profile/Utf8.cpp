@@ -1,0 +1,47 @@
+#include "profile/Utf8.h"
+
+namespace qorv::utf8 {
+
+std::size_t SequenceLength(std::string_view text, std::size_t pos)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(pos);
+    std::size_t length = 0;
+    unsigned minimum = 0;
+    unsigned codePoint = 0;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2; minimum = 0x80; codePoint = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3; minimum = 0x800; codePoint = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4; minimum = 0x10000; codePoint = c & 0x07u;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0u) != 0x80u)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(pos + i) & 0x3Fu);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::optional<std::size_t> CodePointCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++count) {
+        const std::size_t length = SequenceLength(text, pos);
+        if (length == 0)
+            return std::nullopt;
+        pos += length;
+    }
+    return count;
+}
+
+} // namespace qorv::utf8

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace qorv::utf8 {
+
+// Well-formed UTF-8: no overlong forms, no surrogates (U+D800-U+DFFF), nothing
+// above U+10FFFF.
+
+// Bytes of the well-formed sequence starting at text[pos] (1 to 4), or 0
+// when the bytes there are malformed or cut short.
+std::size_t SequenceLength(std::string_view text, std::size_t pos);
+
+// The number of characters (code points) of a well-formed text; nothing when
+// any part of it is malformed.
+std::optional<std::size_t> CodePointCount(std::string_view text);
+
+inline bool IsValid(std::string_view text)
+{
+    return CodePointCount(text).has_value();
+}
+
+} // namespace qorv::utf8
