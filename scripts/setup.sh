@@ -9,7 +9,7 @@ packages=(
   portaudio19-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
-  xvfb xauth imagemagick xdotool
+  xvfb xauth x11-utils imagemagick xdotool
   pulseaudio pulseaudio-utils libasound2-plugins
 )
 
