@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ pkg-config
+  cmake make g++ pkg-config
   qt6-base-dev
   libcdio-dev libcdio-paranoia-dev
   portaudio19-dev libsndfile1-dev
