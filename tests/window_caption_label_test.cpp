@@ -1,5 +1,6 @@
 #include "window/CaptionLabel.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -42,13 +43,23 @@ std::vector<bool> inkedRows(CaptionLabel& label)
     return rows;
 }
 
+// The heights of the runs of inked rows, top to bottom.
+std::vector<int> inkBandHeights(const std::vector<bool>& rows)
+{
+    std::vector<int> heights;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (!rows[y])
+            continue;
+        if (y == 0 || !rows[y - 1])
+            heights.push_back(0);
+        ++heights.back();
+    }
+    return heights;
+}
+
 int inkBands(const std::vector<bool>& rows)
 {
-    int bands = 0;
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        if (rows[y] && (y == 0 || !rows[y - 1]))
-            ++bands;
-    return bands;
+    return static_cast<int>(inkBandHeights(rows).size());
 }
 
 TEST(CaptionLabel, KeepsTheCaptionAsSetAndDrawsTwoLines)
@@ -63,6 +74,22 @@ TEST(CaptionLabel, KeepsTheCaptionAsSetAndDrawsTwoLines)
 
     label.setText(text(std::string(8, '\0')));
     EXPECT_EQ(inkBands(inkedRows(label)), 0);
+}
+
+TEST(CaptionLabel, TwoLinesShowWholeInALabelTooLowForTheFontsLineSpacing)
+{
+    // The next-line and next-character times share a label 375 twips high:
+    // 25 pixels at 96 dpi, less than two lines of a CJK font's line spacing.
+    CaptionLabel label{QString()};
+    label.setAutoFillBackground(true);
+    label.setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 9)); // a Japanese desktop's font
+    label.resize(200, 25);
+    if (2 * label.fontMetrics().lineSpacing() <= label.height())
+        GTEST_SKIP() << "no font with a wide line spacing (fonts-noto-cjk) is installed";
+    label.setText(QStringLiteral("00:12:40\r00:13:00"));
+    const std::vector<int> heights = inkBandHeights(inkedRows(label));
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_NEAR(heights[0], heights[1], 1) << "the second line is cut off";
 }
 
 } // namespace
