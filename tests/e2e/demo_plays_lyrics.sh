@@ -55,12 +55,7 @@ sleep 0.5 # mapped and painted
 read -r x y <"$work/play_button"
 xdotool mousemove --window "$wid" "$x" "$y" click 1
 
-caption=
-for _ in $(seq 100); do
-    caption=$(xdotool getwindowname "$wid")
-    [ "$caption" = "$expected" ] && break
-    sleep 0.1
-done
+wait_for_caption "$expected" 100
 echo "caption: $caption"
 [ "$caption" = "$expected" ] || fail "caption is not '$expected'"
 

@@ -68,12 +68,7 @@ kill "$pid"; wait "$pid" 2>/dev/null
 
 # Started again: the first tick titles the window from the stored titles.
 window
-caption=
-for _ in $(seq 50); do
-    caption=$(xdotool getwindowname "$wid")
-    [ "$caption" = "First Song - E2E Disc Support System" ] && break
-    sleep 0.1
-done
+wait_for_caption "First Song - E2E Disc Support System" 50
 kill "$pid"; wait "$pid" 2>/dev/null
 echo "caption after the restart: $caption"
 [ "$caption" = "First Song - E2E Disc Support System" ] || fail "the titles were not kept"

@@ -17,3 +17,15 @@ start_program() {
     done
     [ -n "$wid" ] || fail "no window"
 }
+
+# Waits up to TENTHS tenths of a second for the window wid to be captioned
+# EXPECTED; leaves the last caption seen in caption.
+wait_for_caption() {
+    caption=
+    for _ in $(seq "$2"); do
+        caption=$(xdotool getwindowname "$wid")
+        [ "$caption" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
