@@ -165,6 +165,9 @@ private:
 
     // Lyrics clock helpers (LyricsClock.cpp).
     std::string trackSection(int track) const;
+    // The S key of the next character of the line on screen: S, LineNo - 1,
+    // "-", CharNo. The clock reads it and the character advance writes it.
+    std::string nextCharKey() const;
     std::string readTimed(int track, const std::string& key) const;
     bool runOutRestart(const QString& now);
     // Playback commands (PlaybackCommands.cpp): the indicator pair, and the

@@ -53,6 +53,11 @@ std::string FormMain::trackSection(int track) const
     return discKey_ + "-" + std::to_string(track);
 }
 
+std::string FormMain::nextCharKey() const
+{
+    return "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText();
+}
+
 std::string FormMain::readTimed(int track, const std::string& key) const
 {
     return LastUtf8Characters(ReadIniString(trackSection(track), key, "", lyricsPath()), kTimeCharacters);
@@ -118,14 +123,14 @@ void FormMain::timer1Tick()
         lineNo_ += 1;
         nextLineTime_ = readTimed(track, "T" + lineNo_.toText());
         charNo_ = 0;
-        nextCharTime_ = readTimed(track, "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText());
+        nextCharTime_ = readTimed(track, nextCharKey());
     }
 
     // 7. Every character whose time has come turns red, as many as are due.
     while (IsDue(nextCharTime_, now)) {
         labelKashiRed_->setText(LeftCharacters(labelKashiBlack_->text(), (charNo_ + 1).value()));
         charNo_ += 1;
-        nextCharTime_ = readTimed(track, "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText());
+        nextCharTime_ = readTimed(track, nextCharKey());
     }
 
     // 8. The next line's time over the next character's time.

@@ -59,7 +59,7 @@ void FormMain::commandMojiOkuriClick()
     }
     labelKashiBlue_->setText(LeftCharacters(labelKashiBlack_->text(), 1));
     // While line n is on screen LineNo is n + 1: the key is Sn-k.
-    writeLyrics(trackSection(track), "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText(), now);
+    writeLyrics(trackSection(track), nextCharKey(), now);
 }
 
 void FormMain::setUpRecorderKeys()
