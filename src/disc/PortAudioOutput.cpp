@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -109,7 +110,7 @@ PaStreamParameters PortAudioOutput::parameters() const
     parameters.device = device_;
     parameters.channelCount = cd::kChannels;
     parameters.sampleFormat = paInt16;
-    parameters.suggestedLatency = Pa_GetDeviceInfo(device_)->defaultHighOutputLatency;
+    parameters.suggestedLatency = std::max(Pa_GetDeviceInfo(device_)->defaultHighOutputLatency, kMinLatencySeconds);
     return parameters;
 }
 
@@ -130,8 +131,9 @@ bool PortAudioOutput::start(AudioSource& source)
 {
     stop();
     source_ = &source;
-    sequence_.store(0);
-    dacFrame_.store(-1);
+    zeroTime_.store(std::numeric_limits<double>::quiet_NaN());
+    estimateCount_ = 0;
+    estimateNext_ = 0;
     pulledFrames_.store(0);
     completed_.store(false);
     tailFrames_ = -1;
@@ -143,8 +145,13 @@ bool PortAudioOutput::start(AudioSource& source)
         QuietStderr quiet;
         result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
             paNoFlag, &PortAudioCallback::call, this);
-        if (result == paNoError)
+        if (result == paNoError) {
+            // Known before the first callback, which PortAudio may run
+            // while starting the stream, to fill the buffer.
+            const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
+            latencySeconds_ = streamInfo != nullptr ? streamInfo->outputLatency : 0;
             result = Pa_StartStream(stream);
+        }
     }
     if (result != paNoError) {
         if (stream != nullptr)
@@ -153,8 +160,6 @@ bool PortAudioOutput::start(AudioSource& source)
         return false;
     }
     stream_ = stream;
-    const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
-    latencySeconds_ = streamInfo != nullptr ? streamInfo->outputLatency : 0;
     return true;
 }
 
@@ -178,13 +183,12 @@ int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dac
     // Some host APIs give no DAC time, and ALSA gives the current time
     // itself (no latency at all) while its delay is unknown, as in the first
     // seconds of a stream into PulseAudio; then the buffer is heard one
-    // stream latency after now.
+    // stream latency after now. The stream's very first buffer goes into an
+    // empty queue, so there the current time is believed.
     constexpr double kNoLatency = 0.0005; // s
-    const double dac = dacTime > currentTime + kNoLatency ? dacTime : currentTime + latencySeconds_;
-    sequence_.fetch_add(1, std::memory_order_acq_rel); // odd: writing
-    dacTime_.store(dac, std::memory_order_relaxed);
-    dacFrame_.store(first, std::memory_order_relaxed);
-    sequence_.fetch_add(1, std::memory_order_acq_rel); // even: done
+    const double dac = dacTime > currentTime + kNoLatency || first == 0 ? dacTime : currentTime + latencySeconds_;
+    zeroTime_.store(judgeZeroTime(currentTime, dac - static_cast<double>(first) / cd::kSampleRate),
+        std::memory_order_release);
 
     source_->render(output, frames);
     pulledFrames_.store(first + static_cast<std::int64_t>(frames), std::memory_order_release);
@@ -203,6 +207,22 @@ int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dac
     return paComplete;
 }
 
+double PortAudioOutput::judgeZeroTime(double currentTime, double zero)
+{
+    estimates_[estimateNext_] = {currentTime, zero};
+    estimateNext_ = (estimateNext_ + 1) % estimates_.size();
+    estimateCount_ = std::min(estimateCount_ + 1, estimates_.size());
+    // Long enough to outlast the plugin's settling (one buffer), short enough
+    // that one odd judgement soon ages out.
+    const double window = 2 * latencySeconds_ + 0.1;
+    double best = zero;
+    for (std::size_t i = 0; i < estimateCount_; ++i) {
+        if (currentTime - estimates_[i].at <= window)
+            best = std::max(best, estimates_[i].zero);
+    }
+    return best;
+}
+
 std::int64_t PortAudioOutput::heardFrames() const
 {
     if (stream_ == nullptr)
@@ -210,19 +230,10 @@ std::int64_t PortAudioOutput::heardFrames() const
     const std::int64_t pulled = pulledFrames_.load(std::memory_order_acquire);
     if (completed_.load(std::memory_order_acquire) && Pa_IsStreamActive(stream_) != 1)
         return pulled;
-    double dac = 0;
-    std::int64_t frame = -1;
-    for (int tries = 0; tries < 100; ++tries) {
-        const unsigned before = sequence_.load(std::memory_order_acquire);
-        dac = dacTime_.load(std::memory_order_relaxed);
-        frame = dacFrame_.load(std::memory_order_relaxed);
-        if ((before & 1U) == 0 && sequence_.load(std::memory_order_acquire) == before)
-            break;
-    }
-    if (frame < 0)
+    const double zero = zeroTime_.load(std::memory_order_acquire);
+    if (std::isnan(zero))
         return 0;
-    const double since = Pa_GetStreamTime(stream_) - dac;
-    const auto heard = frame + static_cast<std::int64_t>(std::floor(since * cd::kSampleRate));
+    const auto heard = static_cast<std::int64_t>(std::floor((Pa_GetStreamTime(stream_) - zero) * cd::kSampleRate));
     return std::clamp<std::int64_t>(heard, 0, pulled);
 }
 

@@ -2,7 +2,9 @@
 
 #include "disc/AudioOutput.h"
 
+#include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -41,16 +43,31 @@ private:
     AudioSource* source_ = nullptr;
     double latencySeconds_ = 0; // the latency PortAudio reported for the open stream
 
-    // The callback publishes, under a sequence count, when the first frame of
-    // its buffer reaches the speaker (stream time, s) and that frame's index.
-    std::atomic<unsigned> sequence_{0};
-    std::atomic<double> dacTime_{0};
-    std::atomic<std::int64_t> dacFrame_{-1};
+    // When frame 0 of the stream is heard (stream time, s), as the callback
+    // last judged it; NaN before its first buffer.
+    std::atomic<double> zeroTime_{std::numeric_limits<double>::quiet_NaN()};
+    // The callback's recent judgements of it (callback thread only). PortAudio's
+    // DAC times through ALSA's PulseAudio plugin come out early by up to a
+    // buffer while the plugin's delay settles, never late, and an underrun
+    // only ever moves the true time later; so of the judgements made in the
+    // last moments, the latest time wins.
+    struct ZeroEstimate {
+        double at;
+        double zero;
+    };
+    std::array<ZeroEstimate, 256> estimates_{};
+    std::size_t estimateCount_ = 0;
+    std::size_t estimateNext_ = 0;
+    double judgeZeroTime(double currentTime, double zero);
     std::atomic<std::int64_t> pulledFrames_{0};
     std::atomic<bool> completed_{false};
     // Silence still to play after the source's end (callback thread only).
     std::int64_t tailFrames_ = -1;
     static constexpr double kTailPadSeconds = 0.2;
+    // The output buffer asked for, at least. ALSA's default device offers
+    // about 35 ms, which a busy machine overruns with audible gaps; a CD
+    // player needs no low latency, since positions count what is heard.
+    static constexpr double kMinLatencySeconds = 0.15;
 };
 
 } // namespace qorv
