@@ -130,7 +130,7 @@ std::unique_ptr<DriveDisc> DriveDisc::openDrive(const std::string& device, std::
     disc->cdio_ = cdio_open(device.empty() ? nullptr : device.c_str(), DRIVER_DEVICE);
     const std::string name = device.empty() ? std::string("the default CD drive") : "CD drive " + device;
     if (disc->cdio_ == nullptr) {
-        error = withCdioMessage("no " + name + " found");
+        error = withCdioMessage(device.empty() ? std::string("no CD drive found") : "CD drive " + device + " not found");
         return nullptr;
     }
     if (!disc->readToc(error)) {

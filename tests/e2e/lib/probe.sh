@@ -1,21 +1,41 @@
 # Shared by the probes that the end-to-end scripts run on the virtual display
 # (sourced in the probe, after cd into the program directory).
 
-fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+# Waits up to 10 s for the virtual display to take connections.
+wait_for_display() {
+    for _ in $(seq 100); do
+        xwininfo -root >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the virtual display did not come up"
+}
 
 # Starts ./qorv (its stderr added to stderr.txt) and waits up to 10 s for its
 # window whose caption matches the extended regular expression NAME; sets pid
-# and wid.
+# and wid. On a loaded machine the fresh Xvfb now and then refuses the
+# program's first connection ("could not connect to display") although it
+# takes others; then the program is started once more.
 start_program() {
-    ./qorv 2>>stderr.txt &
-    pid=$!
-    wid=
-    for _ in $(seq 100); do
-        wid=$(xdotool search --pid "$pid" --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$wid" ] && break
-        sleep 0.1
+    local attempt start
+    for attempt in 1 2; do
+        wait_for_display
+        start=$(stat -c %s stderr.txt 2>/dev/null || echo 0)
+        ./qorv 2>>stderr.txt &
+        pid=$!
+        wid=
+        for _ in $(seq 100); do
+            wid=$(xdotool search --pid "$pid" --name "$1" 2>/dev/null | head -n 1)
+            [ -n "$wid" ] && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$pid" 2>/dev/null && fail "no window"
+        tail -c +"$((start + 1))" stderr.txt | grep -q "could not connect to display" || fail "the program exited before its window came up"
+        echo "the display refused the program's connection; starting it again" >&2
     done
-    [ -n "$wid" ] || fail "no window"
+    fail "the display refused the program's connection twice"
 }
 
 # Waits up to TENTHS tenths of a second for the window wid to be captioned
