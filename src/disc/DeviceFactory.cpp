@@ -1,6 +1,7 @@
 #include "disc/DeviceFactory.h"
 
 #include "disc/CdAudioDevice.h"
+#include "disc/DeferredOutput.h"
 #include "disc/DriveDisc.h"
 #include "disc/NullOutput.h"
 #include "disc/PortAudioOutput.h"
@@ -36,14 +37,17 @@ std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, s
         diagnostics << "qorv: " << reason << "; playing as with no disc\n";
 
     std::unique_ptr<AudioOutput> output;
-    if (!isNone(settings.output)) {
-        std::string error;
-        output = PortAudioOutput::create(settings.output, error);
-        if (!output)
-            diagnostics << "qorv: " << error << "; playing silently\n";
-    }
-    if (!output)
+    if (isNone(settings.output)) {
         output = std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread);
+    } else {
+        output = std::make_unique<DeferredOutput>([name = settings.output, &diagnostics]() -> std::unique_ptr<AudioOutput> {
+            std::string error;
+            if (std::unique_ptr<AudioOutput> sound = PortAudioOutput::create(name, error))
+                return sound;
+            diagnostics << "qorv: " << error << "; playing silently\n";
+            return std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread);
+        });
+    }
     return std::make_unique<CdAudioDevice>(std::move(opener), std::move(disc), std::move(output));
 }
 

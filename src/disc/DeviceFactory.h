@@ -18,7 +18,10 @@ struct DeviceSettings {
 
 // The CD audio device for these settings; never null. With no disc or drive it
 // answers as a device with no disc, and with no sound output it plays
-// silently; each reason is written to `diagnostics` once.
+// silently; each reason is written to `diagnostics` once. The sound output is
+// opened on a thread of its own, so its reason may come later and from that
+// thread: `diagnostics` must outlive the device and take writes from any
+// thread (std::cerr does).
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics);
 
 } // namespace qorv
