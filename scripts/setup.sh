@@ -6,7 +6,7 @@ packages=(
   cmake make g++ pkg-config
   qt6-base-dev
   libcdio-dev libcdio-paranoia-dev
-  portaudio19-dev libsndfile1-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth x11-utils imagemagick xdotool

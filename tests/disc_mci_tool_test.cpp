@@ -74,6 +74,22 @@ TEST(MciToolTest, WithNoDiscItSaysWhyOnceAndAnswersNotReady)
     EXPECT_EQ(run.errors.count(QStringLiteral("gone.cue")), 1) << run.errors.toStdString();
 }
 
+// Whatever sound output the machine has, or none: ALSA's and JACK's probing
+// chatter never reaches standard error, only the tool's own reasons.
+TEST(MciToolTest, TheDefaultSoundOutputSaysNothingButItsOwnReason)
+{
+    QTemporaryDir dir;
+    ImageLayout layout;
+    layout.tracks = {{150, 0, true}};
+    const QString image = QString::fromStdString(WriteDiscImage(dir.path().toStdString(), "sound", layout));
+    const ToolRun run = runTool({QStringLiteral("--image"), image, QStringLiteral("play cdaudio"), QStringLiteral("wait 200"),
+        QStringLiteral("stop cdaudio")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList({QStringLiteral("0\t"), QStringLiteral("0\t")}));
+    for (const QString& line : run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("qorv: "))) << line.toStdString();
+}
+
 TEST(MciToolTest, RejectsConflictingOptions)
 {
     const ToolRun run = runTool({QStringLiteral("--image"), QStringLiteral("a.cue"), QStringLiteral("--drive"), QStringLiteral("/dev/sr0")});

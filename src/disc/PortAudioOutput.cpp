@@ -2,47 +2,36 @@
 
 #include "disc/CdFormat.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <portaudio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <fcntl.h>
-#include <unistd.h>
+#include <mutex>
 
 namespace qorv {
 
 namespace {
 
-// ALSA and JACK print their probing chatter ("Cannot connect to server",
-// "Unknown PCM cards.pcm.rear") straight to file descriptor 2 while PortAudio
-// initialises and opens streams. Point it at /dev/null meanwhile; PortAudio's
-// own error texts are still returned.
-class QuietStderr {
-public:
-    QuietStderr()
-    {
-        saved_ = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-    }
-    ~QuietStderr()
-    {
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
+// ALSA and JACK print their probing chatter ("Unknown PCM cards.pcm.rear",
+// "Cannot connect to server socket") through their own error handlers while
+// PortAudio initialises and opens streams. Both get handlers that say
+// nothing; PortAudio's own error texts still tell what failed.
+void alsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
+void jackSaysNothing(const char*) {}
 
-private:
-    int saved_ = -1;
-};
+void silenceSoundLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        snd_lib_error_set_handler(alsaSaysNothing);
+        jack_set_error_function(jackSaysNothing);
+        jack_set_info_function(jackSaysNothing);
+    });
+}
 
 } // namespace
 
@@ -59,11 +48,8 @@ std::unique_ptr<PortAudioOutput> PortAudioOutput::create(const std::string& devi
 {
     // Never start a JACK server just to probe for one.
     setenv("JACK_NO_START_SERVER", "1", 0);
-    PaError initialised;
-    {
-        QuietStderr quiet;
-        initialised = Pa_Initialize();
-    }
+    silenceSoundLibraries();
+    const PaError initialised = Pa_Initialize();
     if (initialised != paNoError) {
         error = std::string("PortAudio: ") + Pa_GetErrorText(initialised);
         return nullptr;
@@ -118,7 +104,6 @@ std::string PortAudioOutput::probe()
 {
     const PaStreamParameters out = parameters();
     PaStream* stream = nullptr;
-    QuietStderr quiet;
     const PaError result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
         paNoFlag, &PortAudioCallback::call, this);
     if (result != paNoError)
@@ -140,18 +125,14 @@ bool PortAudioOutput::start(AudioSource& source)
 
     const PaStreamParameters out = parameters();
     PaStream* stream = nullptr;
-    PaError result;
-    {
-        QuietStderr quiet;
-        result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
-            paNoFlag, &PortAudioCallback::call, this);
-        if (result == paNoError) {
-            // Known before the first callback, which PortAudio may run
-            // while starting the stream, to fill the buffer.
-            const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
-            latencySeconds_ = streamInfo != nullptr ? streamInfo->outputLatency : 0;
-            result = Pa_StartStream(stream);
-        }
+    PaError result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
+        paNoFlag, &PortAudioCallback::call, this);
+    if (result == paNoError) {
+        // Known before the first callback, which PortAudio may run while
+        // starting the stream, to fill the buffer.
+        const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
+        latencySeconds_ = streamInfo != nullptr ? streamInfo->outputLatency : 0;
+        result = Pa_StartStream(stream);
     }
     if (result != paNoError) {
         if (stream != nullptr)
