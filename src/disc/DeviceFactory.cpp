@@ -36,16 +36,17 @@ std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, s
     if (!disc)
         diagnostics << "qorv: " << reason << "; playing as with no disc\n";
 
+    const auto silent = [] { return std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread); };
     std::unique_ptr<AudioOutput> output;
     if (isNone(settings.output)) {
-        output = std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread);
+        output = silent();
     } else {
-        output = std::make_unique<DeferredOutput>([name = settings.output, &diagnostics]() -> std::unique_ptr<AudioOutput> {
+        output = std::make_unique<DeferredOutput>([name = settings.output, &diagnostics, silent]() -> std::unique_ptr<AudioOutput> {
             std::string error;
             if (std::unique_ptr<AudioOutput> sound = PortAudioOutput::create(name, error))
                 return sound;
             diagnostics << "qorv: " << error << "; playing silently\n";
-            return std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread);
+            return silent();
         });
     }
     return std::make_unique<CdAudioDevice>(std::move(opener), std::move(disc), std::move(output));
