@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages qorv needs to build, run and test, when they are missing.
+# Installs the Debian packages qorv needs, when they are missing: to build and
+# run it with --run-only, and to build and run its tests too without.
 set -euo pipefail
 
+# What building and running the program needs.
 packages=(
   cmake make g++ pkg-config
-  qt6-base-dev
-  libcdio-dev libcdio-paranoia-dev
-  portaudio19-dev libasound2-dev libjack-jackd2-dev libsndfile1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-translations-l10n
+  libcdio-dev libcdio-paranoia-dev libcue-dev libsndfile1-dev librubberband-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev
   fonts-noto-cjk
+)
+# What the tests and benchmarks need besides: GoogleTest and Google Benchmark,
+# a virtual display, a PulseAudio null sink, and the other programs that judge
+# our output (libass, ffmpeg, flac, the desktop and package validators, clang
+# for the fuzzers).
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool
   pulseaudio pulseaudio-utils libasound2-plugins
+  libass-dev ffmpeg flac
+  desktop-file-utils appstream lintian
+  clang libclang-rt-14-dev
 )
+if [ "${1:-}" != "--run-only" ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

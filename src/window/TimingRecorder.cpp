@@ -6,6 +6,7 @@
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
 #include "window/CodePoints.h"
+#include "window/KeyMap.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -64,31 +65,29 @@ void FormMain::commandMojiOkuriClick()
 
 void FormMain::setUpRecorderKeys()
 {
-    // Timing tools tap syllables with the space bar and start a new line with
-    // Enter: Space is the largest key for the most frequent press, and Enter
-    // (either of the keyboard's two) the line's start.
-    auto* pageKirikaeKey = new QShortcut(this);
-    pageKirikaeKey->setObjectName(QStringLiteral("PageKirikaeKey"));
-    pageKirikaeKey->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    auto* mojiOkuriKey = new QShortcut(this);
-    mojiOkuriKey->setObjectName(QStringLiteral("MojiOkuriKey"));
-    mojiOkuriKey->setKeys({QKeySequence(Qt::Key_Space)});
-    for (QShortcut* key : {pageKirikaeKey, mojiOkuriKey}) {
+    const auto makeKey = [this](KeyAction action) {
+        const KeyBinding& binding = KeyFor(action);
+        auto* key = new QShortcut(this);
+        key->setObjectName(QString::fromLatin1(binding.name));
+        key->setKeys(binding.keys);
         key->setContext(Qt::WindowShortcut);
         // A held key must not write one time after another.
         key->setAutoRepeat(false);
-    }
+        return key;
+    };
     // The shortcut takes the key press before the focused widget sees it, so
     // a focused push button is never clicked by the same Space.
-    connect(pageKirikaeKey, &QShortcut::activated, this,
+    connect(makeKey(KeyAction::PageSwitch), &QShortcut::activated, this,
             [this] { pressRecorderKey(&FormMain::commandPageKirikaeClick); });
-    connect(mojiOkuriKey, &QShortcut::activated, this,
+    connect(makeKey(KeyAction::CharAdvance), &QShortcut::activated, this,
             [this] { pressRecorderKey(&FormMain::commandMojiOkuriClick); });
 
-    commandPageKirikae_->setToolTip(
-        QStringLiteral("今の時刻を次の行の始まりとして記録します (キー: Enter)"));
-    commandMojiOkuri_->setToolTip(
-        QStringLiteral("今の時刻を表示中の行の次の文字の時刻として記録します (キー: Space)"));
+    const auto tip = [](KeyAction action) {
+        const KeyBinding& binding = KeyFor(action);
+        return binding.description + QStringLiteral(" (キー: ") + binding.shown + QStringLiteral(")");
+    };
+    commandPageKirikae_->setToolTip(tip(KeyAction::PageSwitch));
+    commandMojiOkuri_->setToolTip(tip(KeyAction::CharAdvance));
 }
 
 void FormMain::pressRecorderKey(void (FormMain::*press)())

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace qorv {
+
+// Every key the program answers, defined once. The window, the sing-along
+// view and the help's key list all take their keys from KeyMap(); a feature
+// that answers a key adds its row there, never a QKeySequence of its own.
+enum class KeyAction {
+    PageSwitch,    // start the next lyric line (the page switch button)
+    CharAdvance,   // time the next character (the character advance button)
+};
+
+struct KeyBinding {
+    KeyAction action;
+    const char* name;          // objectName of the QShortcut or QAction made for it
+    QList<QKeySequence> keys;  // the first is the one shown to the user
+    QString shown;             // how help and tooltips name the keys ("Enter", "Space")
+    QString description;       // what the key does, in Japanese
+};
+
+// The whole table, in the order the help lists it.
+const std::vector<KeyBinding>& KeyMap();
+
+// The row of `action`; every action has exactly one.
+const KeyBinding& KeyFor(KeyAction action);
+
+} // namespace qorv
