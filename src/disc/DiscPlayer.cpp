@@ -235,6 +235,8 @@ bool DiscPlayer::waitForBuffered(std::size_t frames, std::chrono::milliseconds t
             return false;
         // Off the plain tempo, or about to leave it, the output reads what
         // the stage has stretched, which it keeps only a little ahead.
+        if (s.handBack.load(std::memory_order_acquire))
+            return true; // `stretched` plays out, then `ring` goes on
         if (s.stretching.load(std::memory_order_acquire) || s.switchAt.load(std::memory_order_acquire) >= 0)
             return s.stretched.available() >= std::min(frames, kStretchedTarget);
         return s.ring.available() >= std::min(frames, s.ring.capacity());

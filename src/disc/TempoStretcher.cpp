@@ -14,10 +14,12 @@ namespace {
 using Stretcher = RubberBand::RubberBandStretcher;
 
 // Real time, so the ratios can change while playing; the finer engine keeps
-// note onsets where the linear time map puts them; high consistency lets the
-// pitch move without a jump.
+// note onsets where the linear time map puts them; its short window costs
+// about half the processor time of the standard one (bench/disc_play_cpu_bench:
+// 7 to 11 % of a core above plain playback against 13 to 21 %) and halves the
+// delay; high consistency lets the key move without a jump.
 constexpr Stretcher::Options kOptions = Stretcher::OptionProcessRealTime | Stretcher::OptionEngineFiner |
-                                        Stretcher::OptionPitchHighConsistency;
+                                        Stretcher::OptionWindowShort | Stretcher::OptionPitchHighConsistency;
 constexpr std::size_t kBlock = 4096;
 constexpr float kScale = 32768.0f;
 
