@@ -204,4 +204,26 @@ TEST(TempoChange, WhilePlayingKeepsThePositionContinuousAndReturnsToTheDiscsOwnS
         ASSERT_EQ(FrameIndexOfSample(r, i), last - (end - 1 - i)) << "frame " << i;
 }
 
+// Each change, to the stretched sound and back, joins the sound without a
+// gap (a run of silence) or a click (a step no 440 Hz tone makes).
+TEST(TempoChange, JoinsTheSoundWithoutAGapOrAClick)
+{
+    Rig rig(std::make_shared<ToneDisc>(440.0, 75 * 6));
+    ASSERT_EQ(rig.player.play(0), DiscPlayer::PlayResult::Playing);
+    for (Tempo tempo : {Tempo{0.5, 0}, Tempo{1.0, 0}, Tempo{1.0, 2}, Tempo{0.75, 2}, Tempo{1.0, 0}}) {
+        rig.pull(cd::kSampleRate / 2);
+        rig.player.setTempo(tempo);
+    }
+    rig.pull(cd::kSampleRate / 2);
+    const auto& r = rig.output->recorded();
+    // A 440 Hz sine of amplitude 12000 moves at most 752 a sample.
+    constexpr int kLargestStep = 1500;
+    int silentRun = 0;
+    for (std::size_t i = 1; i < r.size() / 2; ++i) {
+        ASSERT_LE(std::abs(r[2 * i] - r[2 * (i - 1)]), kLargestStep) << "frame " << i;
+        silentRun = r[2 * i] == 0 ? silentRun + 1 : 0;
+        ASSERT_LT(silentRun, 3) << "frame " << i;
+    }
+}
+
 } // namespace

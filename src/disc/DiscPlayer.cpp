@@ -32,6 +32,9 @@ constexpr std::size_t kStretchedRingFrames = 16384;
 constexpr std::size_t kStretchedTarget = 2048;
 constexpr std::size_t kHandoverFrames = 4096;
 constexpr std::size_t kStageChunk = 4096;
+// Back to the disc's own samples, the stretched sound fades into them over
+// 10 ms, so the seam does not click.
+constexpr std::size_t kFadeFrames = 441;
 constexpr auto kStageStep = std::chrono::milliseconds(2);
 constexpr auto kStageIdle = std::chrono::milliseconds(100);
 
@@ -289,7 +292,6 @@ void DiscPlayer::render(std::int16_t* interleaved, std::size_t frames)
         done = session.stageDone.load(std::memory_order_acquire);
         got = session.stretched.read(interleaved, frames);
         if (got < frames && session.handBack.load(std::memory_order_acquire) && session.stretched.available() == 0) {
-            session.map.commit();
             session.handBack.store(false, std::memory_order_release);
             session.stretching.store(false, std::memory_order_release);
             done = session.readerDone.load(std::memory_order_acquire);
@@ -389,13 +391,51 @@ void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
     if (!tempo.plain())
         startStretcher(tempo, 0);
 
-    // Tops `stretched` up; false when the ring has nothing yet to feed.
+    // Feeds the stretcher the next block of the ring; false when the ring
+    // has nothing yet (or nothing more) to give.
+    const auto feedOnce = [&] {
+        const bool readerDone = s.readerDone.load(std::memory_order_acquire);
+        const std::size_t end = s.ring.writeIndex();
+        const std::size_t waiting = end > fed ? end - fed : 0;
+        if (waiting == 0) {
+            if (!readerDone || stretcher->inputWanted() == 0)
+                return false;
+            stretcher->feed(buffer.data(), 0, true);
+            return true;
+        }
+        const std::size_t wanted = stretcher->inputWanted();
+        const std::size_t n = std::min({wanted > 0 ? wanted : kStageChunk / 8, waiting, kStageChunk});
+        s.ring.peek(fed, buffer.data(), n);
+        fed += n;
+        stretcher->feed(buffer.data(), n, readerDone && fed == end);
+        return true;
+    };
+
+    // Leaving the disc's own samples, they fade into the stretched sound over
+    // the first stretched frames.
+    std::size_t fadeFrom = 0;
+    std::size_t fadeDone = kFadeFrames;
+    const auto fadeIn = [&](std::size_t frames) {
+        if (fadeDone >= kFadeFrames)
+            return;
+        const std::size_t n = std::min(frames, kFadeFrames - fadeDone);
+        std::vector<std::int16_t> own(n * cd::kChannels);
+        s.ring.peek(fadeFrom + fadeDone, own.data(), n);
+        for (std::size_t i = 0; i < n * cd::kChannels; ++i) {
+            const double w = (static_cast<double>(fadeDone + i / cd::kChannels) + 0.5) / kFadeFrames;
+            buffer[i] = static_cast<std::int16_t>(std::lround(own[i] * (1.0 - w) + buffer[i] * w));
+        }
+        fadeDone += n;
+    };
+
+    // Tops `stretched` up.
     const auto fill = [&] {
         while (s.stretched.available() < kStretchedTarget) {
             if (const std::size_t ready = stretcher->ready(); ready > 0) {
                 const std::size_t n = stretcher->take(buffer.data(), std::min({ready, kStageChunk, s.stretched.space()}));
                 if (n == 0)
                     return;
+                fadeIn(n);
                 s.stretched.write(buffer.data(), n);
                 written += static_cast<std::int64_t>(n);
                 // Once the callback reads `stretched`, the stage owns the
@@ -412,21 +452,32 @@ void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
                 s.stageDone.store(true, std::memory_order_release);
                 return;
             }
-            const bool readerDone = s.readerDone.load(std::memory_order_acquire);
-            const std::size_t end = s.ring.writeIndex();
-            const std::size_t waiting = end > fed ? end - fed : 0;
-            if (waiting == 0) {
-                if (!readerDone)
-                    return;
-                stretcher->feed(buffer.data(), 0, true);
-                continue;
-            }
-            const std::size_t wanted = stretcher->inputWanted();
-            const std::size_t n = std::min({wanted > 0 ? wanted : kStageChunk / 8, waiting, kStageChunk});
-            s.ring.peek(fed, buffer.data(), n);
-            fed += n;
-            stretcher->feed(buffer.data(), n, readerDone && fed == end);
+            if (!feedOnce())
+                return;
         }
+    };
+
+    // The last stretched frames faded into the disc's own from `resume` on;
+    // returns how many frames it wrote.
+    const auto fadeOut = [&](std::size_t resume) -> std::size_t {
+        if (s.ring.writeIndex() < resume + kFadeFrames || s.stretched.space() < kFadeFrames)
+            return 0;
+        std::vector<std::int16_t> ahead(kFadeFrames * cd::kChannels, 0);
+        std::vector<std::int16_t> own(kFadeFrames * cd::kChannels);
+        std::size_t got = 0;
+        while (got < kFadeFrames) {
+            if (stretcher->ready() > 0)
+                got += stretcher->take(ahead.data() + got * cd::kChannels, kFadeFrames - got);
+            else if (stretcher->finished() || !feedOnce())
+                break;
+        }
+        s.ring.peek(resume, own.data(), kFadeFrames);
+        for (std::size_t i = 0; i < kFadeFrames * cd::kChannels; ++i) {
+            const double w = (static_cast<double>(i / cd::kChannels) + 0.5) / kFadeFrames;
+            own[i] = static_cast<std::int16_t>(std::lround(ahead[i] * (1.0 - w) + own[i] * w));
+        }
+        s.stretched.write(own.data(), kFadeFrames);
+        return kFadeFrames;
     };
 
     while (!s.quit.load(std::memory_order_acquire)) {
@@ -449,11 +500,13 @@ void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
                 const std::size_t pull = s.largestPull.load(std::memory_order_relaxed);
                 const std::size_t at = s.ring.readIndex() + std::max(margin, 2 * pull);
                 // Too close to the end of the disc, the rest plays as it is.
-                if (s.ring.writeIndex() >= at) {
+                if (s.ring.writeIndex() >= at + kFadeFrames) {
                     const TempoMap::Piece last = s.map.last();
                     written = last.output + static_cast<std::int64_t>(static_cast<double>(at) - last.disc);
                     if (s.map.prepare({written, static_cast<double>(at), wanted.speed})) {
                         startStretcher(wanted, at);
+                        fadeFrom = at;
+                        fadeDone = 0;
                         s.switchAt.store(static_cast<std::int64_t>(at), std::memory_order_release);
                         switchPending = true;
                         tempo = wanted;
@@ -464,7 +517,12 @@ void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
                 const std::size_t resume =
                     std::clamp(static_cast<std::size_t>(std::llround(std::max(carried, 0.0))), s.ring.readIndex(), fed);
                 if (s.map.prepare({written, static_cast<double>(resume), 1.0})) {
-                    s.ring.consumeTo(resume);
+                    // From `written` on, the frames handed out carry the
+                    // disc's own frames from `resume`: the fade, then the ring.
+                    s.map.commit();
+                    const std::size_t faded = fadeOut(resume);
+                    written += static_cast<std::int64_t>(faded);
+                    s.ring.consumeTo(resume + faded);
                     stretcher.reset();
                     s.handBack.store(true, std::memory_order_release);
                     tempo = wanted;
