@@ -1,6 +1,9 @@
 // The cost of playing with NullOutput: CPU time of the whole process (reader
-// thread, output thread) per second of audio played in real time, and the
-// resident memory at the start and the end of a long play.
+// thread, output thread, and the speed and key stage) per second of audio
+// played in real time, and the resident memory at the start and the end of a
+// long play. The second argument is the tempo: 0 as the disc is, 1 half
+// speed, 2 three-quarter speed, 3 full speed three semitones up; the four run
+// side by side in one run for their ratios.
 //
 //   build/bench/disc_play_cpu_bench
 
@@ -8,6 +11,7 @@
 #include "disc/DriveDisc.h"
 #include "disc/NullOutput.h"
 #include "disc/SteadyClock.h"
+#include "disc/TempoControl.h"
 #include "support/DiscImage.h"
 
 #include <benchmark/benchmark.h>
@@ -42,18 +46,25 @@ double residentKib()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
 }
 
-// Plays a 60 s image for range(0) seconds of real time.
+const Tempo kTempos[] = {{1.0, 0}, {0.5, 0}, {0.75, 0}, {1.0, 3}};
+
+// Plays a 60 s image for range(0) seconds of real time at tempo range(1):
+// the generated image as the disc is, the demo disc's music (73 s) through
+// the speed and key stage, whose cost depends on what it stretches.
 void BM_PlayWithNullOutput(benchmark::State& state)
 {
+    const bool music = state.range(2) != 0;
+    static const std::string demo = std::string(QORV_BIN_DIR) + "/demo/qorv-demo.cue";
     // Written once: writing it again would leave the writer's 10 MB buffer
     // in the heap and blur the resident-memory figures of later runs.
-    static const std::string image = [] {
+    static const std::string generated = [] {
         const auto dir = std::filesystem::temp_directory_path() / "qorv-cpu-bench";
         std::filesystem::create_directories(dir);
         test::ImageLayout layout;
         layout.tracks = {{75 * 30, 0, true}, {75 * 30, 0, true}};
         return test::WriteDiscImage(dir.string(), "cpu", layout);
     }();
+    const std::string& image = music ? demo : generated;
     std::string error;
     std::shared_ptr<Disc> disc = DriveDisc::openImage(image, error);
     if (!disc) {
@@ -61,6 +72,8 @@ void BM_PlayWithNullOutput(benchmark::State& state)
         return;
     }
     CdAudioDevice device(nullptr, disc, std::make_unique<NullOutput>(kClock, NullOutput::Pumping::Thread));
+    const Tempo tempo = kTempos[state.range(1)];
+    device.tempoControl()->setTempo(tempo);
     char answer[64];
     const auto seconds = std::chrono::seconds(state.range(0));
     double cpu = 0;
@@ -89,9 +102,20 @@ void BM_PlayWithNullOutput(benchmark::State& state)
     state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / static_cast<double>(state.range(0));
     state.counters["rss_kib_start"] = kibAtStart;
     state.counters["rss_kib_end"] = kibAtEnd;
-    state.SetLabel("played to " + reached);
+    state.SetLabel("speed " + std::to_string(tempo.speed).substr(0, 4) + " key " + std::to_string(tempo.semitones) +
+                   ", played to " + reached);
 }
-BENCHMARK(BM_PlayWithNullOutput)->Arg(5)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlayWithNullOutput)
+    ->Args({5, 0, 0})
+    ->Args({50, 0, 0})
+    ->Args({10, 0, 1})
+    ->Args({10, 1, 1})
+    ->Args({10, 2, 1})
+    ->Args({10, 3, 1})
+    ->Args({10, 0, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

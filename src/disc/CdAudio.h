@@ -46,6 +46,9 @@ public:
     // A value beyond the 16-bit range is held at 32767.
     std::int16_t GetNumberOfTracks();
 
+    // The device's speed and key control; null when it has none.
+    TempoControl* tempoControl() { return device_.tempoControl(); }
+
 private:
     std::string query(std::string_view command);
 

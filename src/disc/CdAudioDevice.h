@@ -3,6 +3,7 @@
 #include "disc/Disc.h"
 #include "disc/DiscPlayer.h"
 #include "disc/MciDevice.h"
+#include "disc/TempoControl.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ namespace qorv {
 // set time format msf|tmsf. Commands that need a disc fail with 276 when there
 // is none; "open" and "play" look for one again (a disc put back, an image
 // restored).
-class CdAudioDevice final : public MciDevice {
+class CdAudioDevice final : public MciDevice, private TempoControl {
 public:
     // Opens the disc; null with the reason when there is none.
     using DiscOpener = std::function<std::shared_ptr<Disc>(std::string& reason)>;
@@ -37,11 +38,15 @@ public:
     CdAudioDevice(DiscOpener opener, std::shared_ptr<Disc> disc, std::unique_ptr<AudioOutput> output);
 
     std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override;
+    TempoControl* tempoControl() override { return this; }
 
     // For tests and tools that drive the output by hand.
     const DiscPlayer& player() const { return player_; }
 
 private:
+    void setTempo(Tempo tempo) override { player_.setTempo(tempo); }
+    Tempo tempo() const override { return player_.tempo(); }
+
     enum class TimeFormat { Msf, Tmsf };
     using Words = std::vector<std::string>;
 

@@ -3,6 +3,7 @@
 #include "disc/AudioOutput.h"
 #include "disc/AudioSource.h"
 #include "disc/Disc.h"
+#include "disc/Tempo.h"
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +34,13 @@ public:
     PlayResult play(std::int32_t lsn);
     // Stops; the position stays on the sector being heard.
     void stop();
+
+    // Speed and key, for this play (within about 100 ms, without a gap) and
+    // the ones after it. Off the plain tempo the disc's samples pass through
+    // a time-stretcher on a thread of the play's own; at the plain tempo they
+    // reach the output untouched. Positions stay in disc time either way.
+    void setTempo(Tempo tempo);
+    Tempo tempo() const { return tempo_; }
 
     // The sector being heard; where playback stopped; at the disc's end, the
     // last sector played.
@@ -67,6 +75,7 @@ private:
     std::unique_ptr<AudioOutput> output_;
     std::shared_ptr<Disc> disc_;
     std::int32_t stoppedAt_ = 0;
+    Tempo tempo_;
     // The current play, shared with its reader thread; null when stopped.
     // A stop does not wait for a read that is under way: the reader finishes
     // it on its own and lets go of the session.

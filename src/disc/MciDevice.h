@@ -5,6 +5,8 @@
 
 namespace qorv {
 
+class TempoControl;
+
 // One command string in, an answer and an error code out: the stand-in for
 // the platform's MCI command-string call. 0 is success. The device writes at
 // most answerLength - 1 characters followed by a NUL into `answer`.
@@ -12,6 +14,8 @@ class MciDevice {
 public:
     virtual ~MciDevice() = default;
     virtual std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) = 0;
+    // Speed and key, where the device can change them; null where it cannot.
+    virtual TempoControl* tempoControl() { return nullptr; }
 };
 
 // Error numbers as the platform's MCI reports them.

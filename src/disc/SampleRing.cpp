@@ -48,6 +48,14 @@ std::size_t SampleRing::read(std::int16_t* interleaved, std::size_t frames)
     return n;
 }
 
+void SampleRing::peek(std::size_t from, std::int16_t* interleaved, std::size_t frames) const
+{
+    const std::size_t at = from & mask_;
+    const std::size_t first = std::min(frames, capacity() - at);
+    std::memcpy(interleaved, &samples_[at * 2], first * 2 * sizeof(std::int16_t));
+    std::memcpy(interleaved + first * 2, samples_.data(), (frames - first) * 2 * sizeof(std::int16_t));
+}
+
 void SampleRing::clear()
 {
     readIndex_.store(0, std::memory_order_relaxed);

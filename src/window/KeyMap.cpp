@@ -16,6 +16,14 @@ const std::vector<KeyBinding>& KeyMap()
          QStringLiteral("今の時刻を次の行の始まりとして記録します")},
         {KeyAction::CharAdvance, "MojiOkuriKey", {QKeySequence(Qt::Key_Space)}, QStringLiteral("Space"),
          QStringLiteral("今の時刻を表示中の行の次の文字の時刻として記録します")},
+        {KeyAction::SpeedDown, "SpeedDownKey", {QKeySequence(Qt::Key_BracketLeft)}, QStringLiteral("["),
+         QStringLiteral("再生を遅くします (1倍、0.75倍、0.5倍)")},
+        {KeyAction::SpeedUp, "SpeedUpKey", {QKeySequence(Qt::Key_BracketRight)}, QStringLiteral("]"),
+         QStringLiteral("再生を速くします (1倍まで)")},
+        {KeyAction::KeyDown, "KeyDownKey", {QKeySequence(Qt::Key_Minus)}, QStringLiteral("-"),
+         QStringLiteral("キーを半音下げます (-6まで)")},
+        {KeyAction::KeyUp, "KeyUpKey", {QKeySequence(Qt::Key_Equal)}, QStringLiteral("="),
+         QStringLiteral("キーを半音上げます (+6まで)")},
     };
     return table;
 }

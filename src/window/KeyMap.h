@@ -14,6 +14,10 @@ namespace qorv {
 enum class KeyAction {
     PageSwitch,    // start the next lyric line (the page switch button)
     CharAdvance,   // time the next character (the character advance button)
+    SpeedDown,     // play slower (1, 0.75, 0.5 times)
+    SpeedUp,       // play faster, up to the disc's own speed
+    KeyDown,       // a semitone lower
+    KeyUp,         // a semitone higher
 };
 
 struct KeyBinding {
