@@ -179,11 +179,16 @@ ParsedLyrics ParseLyricsFile(std::string_view bytes)
         const std::string head = trimmedLower(line);
         return head == "[script info]" || head == "[events]";
     });
+    ParsedLyrics parsed;
     if (ass)
-        return ParseAss(lines);
-    if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return LooksLikeLrcLine(line); }))
-        return ParseLrc(lines);
-    return PlainText(lines);
+        parsed = ParseAss(lines);
+    else if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return LooksLikeLrcLine(line); }))
+        parsed = ParseLrc(lines);
+    else
+        parsed = PlainText(lines);
+    std::stable_sort(parsed.notes.begin(), parsed.notes.end(),
+                     [](const Note& a, const Note& b) { return a.line < b.line; });
+    return parsed;
 }
 
 } // namespace qorv::lyrics
