@@ -217,16 +217,16 @@ TEST(LyricsImport, ReadsEveryEncodingAndRefusesWhatIsNoLyrics)
 TEST(LyricsExport, EnhancedLrcAndAssGroupCharactersAndEndAtTheNextLine)
 {
     TrackLyrics lyrics;
-    lyrics.lines = {{"ab c", 75, {75, 75, 150, 150}}, {"de", 300, {300}}};
+    lyrics.lines = {{"ab c", 75, {75, 75, 150, 150}}, {"de", 300, {330}}};
     EXPECT_EQ(ExportLyrics(lyrics, Format::EnhancedLrc),
-              "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.00>de\n");
+              "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.40>de\n");
     // The last line's untimed e takes the word before in Enhanced LRC; in ASS
     // it stays black to the end. A 76-minute line does not drift: the
     // durations add up to the rounded boundaries.
     const std::string ass = ExportLyrics(lyrics, Format::Ass);
     EXPECT_NE(ass.find("Dialogue: 0,0:00:01.00,0:00:04.00,Default,,0,0,0,,{\\k0}{\\k100}ab{\\k200} c\n"),
               std::string::npos) << ass;
-    EXPECT_NE(ass.find("Dialogue: 0,0:00:04.00,0:00:06.00,Default,,0,0,0,,{\\k0}{\\k200}d{\\k0}e\n"),
+    EXPECT_NE(ass.find("Dialogue: 0,0:00:04.00,0:00:06.40,Default,,0,0,0,,{\\k40}{\\k200}d{\\k0}e\n"),
               std::string::npos) << ass;
     TrackLyrics longLine;
     longLine.lines = {{"", 1, {}}};
