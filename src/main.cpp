@@ -3,6 +3,7 @@
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
+#include "window/LyricsMenu.h"
 
 #include <QApplication>
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr);
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+    new qorv::LyricsMenu(window, cd); // owned by the window
     window.show();
     return app.exec();
 }

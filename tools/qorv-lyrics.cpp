@@ -5,7 +5,6 @@
 #include "lyrics/LyricsFile.h"
 #include "lyrics/LyricsImport.h"
 #include "lyrics/TrackLyrics.h"
-#include "profile/FileSave.h"
 #include "profile/Profile.h"
 #include "profile/Utf8.h"
 
@@ -178,12 +177,10 @@ int Import(const Arguments& args)
     if (discKey.empty())
         return Fail("the disc key is empty");
 
-    qorv::FileIdentity identity;
-    bool missing = false;
-    std::string error;
-    const std::optional<std::string> bytes = qorv::ReadWholeFile(inFile, identity, missing, error);
+    lyrics::Note error;
+    const std::optional<std::string> bytes = lyrics::ReadLyricsFileBytes(inFile, error);
     if (!bytes)
-        return Fail("cannot read " + inFile + ": " + error);
+        return Fail("cannot read " + inFile + ": " + error.reason);
     const lyrics::ParsedLyrics parsed = lyrics::ParseLyricsFile(*bytes);
     if (parsed.error) {
         const std::string where = parsed.error->line > 0 ? ":" + std::to_string(parsed.error->line) : std::string();

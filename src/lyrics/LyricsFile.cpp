@@ -3,11 +3,13 @@
 #include "lyrics/AssFormat.h"
 #include "lyrics/LrcFormat.h"
 #include "profile/Cp932.h"
+#include "profile/FileSave.h"
 #include "profile/Utf16.h"
 #include "profile/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
+#include <sys/stat.h>
 
 namespace qorv::lyrics {
 
@@ -104,6 +106,23 @@ std::string ExportLyrics(const TrackLyrics& lyrics, Format format)
     for (const LyricLine& line : lyrics.lines)
         out += line.text + "\n";
     return out;
+}
+
+std::optional<std::string> ReadLyricsFileBytes(const std::string& path, Note& error)
+{
+    constexpr long long kMaxBytes = 16LL << 20;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > kMaxBytes) {
+        error = {0, "larger than 16 MB, too large for a lyrics file", "16 MB を超えていて、歌詞ファイルとしては大きすぎます"};
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    bool missing = false;
+    std::string reason;
+    std::optional<std::string> bytes = ReadWholeFile(path, identity, missing, reason);
+    if (!bytes)
+        error = {0, reason, missing ? "ファイルがありません" : reason};
+    return bytes;
 }
 
 std::vector<std::string> SplitLines(std::string_view text)

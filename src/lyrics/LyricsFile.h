@@ -29,6 +29,11 @@ struct DecodedText {
 };
 DecodedText DecodeLyricsFile(std::string_view bytes);
 
+// Reads a lyrics file whole. A file larger than any lyrics file (16 MB: a
+// video or a disc image picked by mistake) is refused before it is read.
+// Nothing, with `error` set, on failure.
+std::optional<std::string> ReadLyricsFileBytes(const std::string& path, Note& error);
+
 // The lines of a text, split at CRLF, LF or CR; a final line end adds no line.
 std::vector<std::string> SplitLines(std::string_view text);
 
