@@ -2,6 +2,7 @@
 
 #include "lyrics/LyricsTime.h"
 #include "lyrics/Syllables.h"
+#include "lyrics/TextPieces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,21 +50,9 @@ std::string AssText(const std::string& text)
     return out;
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 std::string Trim(std::string_view text)
 {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return std::string(text);
+    return std::string(TrimSpace(text));
 }
 
 // The syllables of a Dialogue's text, times in centiseconds from `startCs`.

@@ -2,6 +2,7 @@
 
 #include "lyrics/LyricsTime.h"
 #include "lyrics/Syllables.h"
+#include "lyrics/TextPieces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,15 +18,6 @@ std::string Stamp(int frames)
     return FormatLrcStamp(FramesToCentiseconds(frames));
 }
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // An ID tag's name: a letter or '#', then letters and digits ([ti:...], [#:comment]).
 bool IsTagName(std::string_view name)
 {
@@ -33,14 +25,6 @@ bool IsTagName(std::string_view name)
         return false;
     return std::all_of(name.begin(), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '#' || c == '_'; });
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
 }
 
 // One line of the file as read, before offset and sorting.

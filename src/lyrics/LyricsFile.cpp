@@ -2,6 +2,7 @@
 
 #include "lyrics/AssFormat.h"
 #include "lyrics/LrcFormat.h"
+#include "lyrics/TextPieces.h"
 #include "profile/Cp932.h"
 #include "profile/FileSave.h"
 #include "profile/Utf16.h"
@@ -14,23 +15,6 @@
 namespace qorv::lyrics {
 
 namespace {
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Control characters that no text file holds (tab, line ends and form feed
 // aside): a file with them is binary.
@@ -48,12 +32,7 @@ ParsedLyrics PlainText(const std::vector<std::string>& lines)
     parsed.format = Format::Text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         LyricLine line;
-        std::string_view text = lines[i];
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-            text.remove_prefix(1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-            text.remove_suffix(1);
-        line.text = text;
+        line.text = TrimBlanks(lines[i]);
         parsed.lines.push_back(std::move(line));
         parsed.sourceLines.push_back(static_cast<int>(i + 1));
     }
@@ -174,7 +153,7 @@ DecodedText DecodeLyricsFile(std::string_view bytes)
     }
     if (HasBinaryControls(decoded.text))
         return fail("binary data, not a lyrics file", "バイナリデータで、歌詞ファイルではありません");
-    const std::string_view content = Trim(decoded.text);
+    const std::string_view content = TrimSpace(decoded.text);
     if (content.empty())
         return fail("empty: no lyrics in it", "空のファイルで、歌詞がありません");
     const std::string head = Lower(content.substr(0, 512));
@@ -193,7 +172,7 @@ ParsedLyrics ParseLyricsFile(std::string_view bytes)
         return failed;
     }
     const std::vector<std::string> lines = SplitLines(decoded.text);
-    const auto trimmedLower = [](const std::string& line) { return Lower(Trim(line)); };
+    const auto trimmedLower = [](const std::string& line) { return Lower(TrimSpace(line)); };
     const bool ass = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         const std::string head = trimmedLower(line);
         return head == "[script info]" || head == "[events]";
