@@ -94,6 +94,7 @@ TEST_F(LyricsMenuTest, ImportsIntoThePlayingTrackAndAsksBeforeReplacingTimes)
     openName = QString::fromStdString(lrc);
 
     play(2); // track 2 holds lines but no times: no question
+    device.setReply("status cdaudio length track 2", "00:02:50");
     menu->importAction()->trigger();
     EXPECT_TRUE(questions.isEmpty());
     const qorv::lyrics::TrackLyrics two = qorv::lyrics::ReadTrackLyrics(lyricsFile(), kKey, 2);
@@ -104,6 +105,8 @@ TEST_F(LyricsMenuTest, ImportsIntoThePlayingTrackAndAsksBeforeReplacingTimes)
     EXPECT_TRUE(notice().startsWith(QStringLiteral("found.lrc をトラック 2 に読み込みました（2 行、時間つき）。")))
         << notice().toStdString();
     EXPECT_TRUE(notice().contains(QStringLiteral("3 行目: 前の行より早い時間"))) << notice().toStdString();
+    EXPECT_TRUE(notice().contains(QStringLiteral("2 行目: 時間 00:03:00 が曲の長さ 00:02:50 を過ぎています")))
+        << notice().toStdString();
     // The lyrics clock shows the imported lines as the track plays on.
     for (const char* position : {"02:00:00:10", "02:00:01:10", "02:00:03:10"}) {
         device.setPosition(position);

@@ -4,6 +4,7 @@
 #include "lyrics/LyricsExport.h"
 #include "lyrics/LyricsFile.h"
 #include "lyrics/LyricsImport.h"
+#include "lyrics/LyricsTime.h"
 #include "lyrics/TrackLyrics.h"
 #include "profile/Profile.h"
 #include "window/FormMain.h"
@@ -163,8 +164,12 @@ void LyricsMenu::importFile()
         return;
     }
     const std::string dataFile = window_.lyricsPath();
-    const lyrics::ImportPlan plan = lyrics::PlanImport(parsed, lyrics::ReadTrackLyrics(dataFile, key, track), key,
-                                                       track, lyrics::IsShiftJisDataFile(dataFile));
+    // The device knows the track's length; times past it are kept and noted.
+    std::string length;
+    cd_.SendMciString("status cdaudio length track " + std::to_string(track), length);
+    const lyrics::ImportPlan plan =
+        lyrics::PlanImport(parsed, lyrics::ReadTrackLyrics(dataFile, key, track), key, track,
+                           lyrics::IsShiftJisDataFile(dataFile), lyrics::ParseTrackTime(length.substr(0, length.find('\0'))));
     if (plan.replacesTimes &&
         !prompts_.confirm(&window_, QStringLiteral("トラック %1 には記録した時間があります。%2 の歌詞と時間で置き換えますか？")
                                         .arg(track)
