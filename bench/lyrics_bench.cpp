@@ -84,7 +84,8 @@ void BM_ImportEnhancedLrc200LinesInto5MB(benchmark::State& state)
 BENCHMARK(BM_ImportEnhancedLrc200LinesInto5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every track of a 20-track disc (20 lines of 14 characters each, all
-// timed) exported and written, one file per track.
+// timed) exported and written, one file per track, as qorv-lyrics export
+// --all does.
 void BM_ExportDisc20Tracks(benchmark::State& state)
 {
     static const std::string path = [] {
@@ -100,13 +101,33 @@ void BM_ExportDisc20Tracks(benchmark::State& state)
         const std::vector<lyrics::ExportedFile> files = lyrics::ExportDisc(path, "40:00:00", format, notes);
         if (files.size() != 20)
             state.SkipWithError("not 20 tracks");
-        for (const lyrics::ExportedFile& file : files) {
-            std::string error;
-            if (!lyrics::WriteExportFile(folder + "/" + file.name, file.content, error))
-                state.SkipWithError(error.c_str());
-        }
+        std::vector<std::string> paths;
+        std::string error;
+        if (!lyrics::WriteExportFiles(folder, files, paths, error))
+            state.SkipWithError(error.c_str());
     }
 }
+// The same without writing the files: the data file's reads and the formats.
+void BM_ExportDisc20TracksUnwritten(benchmark::State& state)
+{
+    static const std::string path = [] {
+        const std::string p = BenchPath("bench-lyrics-disc.qlt");
+        bench::detail::Write(p, 1, 20, 20, 14, 14, 3);
+        return p;
+    }();
+    const auto format = static_cast<lyrics::Format>(state.range(0));
+    for (auto _ : state) {
+        std::vector<lyrics::Note> notes;
+        benchmark::DoNotOptimize(lyrics::ExportDisc(path, "40:00:00", format, notes));
+    }
+}
+BENCHMARK(BM_ExportDisc20TracksUnwritten)
+    ->ArgName("format")
+    ->Arg(static_cast<int>(lyrics::Format::EnhancedLrc))
+    ->Arg(static_cast<int>(lyrics::Format::Ass))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_ExportDisc20Tracks)
     ->ArgName("format")
     ->Arg(static_cast<int>(lyrics::Format::EnhancedLrc))

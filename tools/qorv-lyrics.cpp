@@ -113,13 +113,13 @@ int ExportAll(const std::string& dataFile, const std::string& discKey, const std
     std::filesystem::create_directories(dir, code);
     if (code)
         return Fail("cannot make the folder " + dir + ": " + code.message(), kExitSaveFailed);
-    for (const lyrics::ExportedFile& file : files) {
-        const std::string path = (std::filesystem::path(dir) / file.name).string();
-        std::string error;
-        if (!lyrics::WriteExportFile(path, file.content, error))
-            return Fail("cannot save " + path + ": " + error, kExitSaveFailed);
+    std::vector<std::string> paths;
+    std::string error;
+    const bool saved = lyrics::WriteExportFiles(dir, files, paths, error);
+    if (!saved)
+        return Fail(error, kExitSaveFailed);
+    for (const std::string& path : paths)
         std::cout << path << "\n";
-    }
     return 0;
 }
 

@@ -4,7 +4,11 @@
 #include "lyrics/TrackLyrics.h"
 #include "profile/FileSave.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace qorv::lyrics {
 
@@ -56,6 +60,36 @@ bool WriteExportFile(const std::string& path, std::string_view bytes, std::strin
 {
     FileIdentity saved;
     return SaveFileAtomically(path, bytes, saved, error);
+}
+
+bool WriteExportFiles(const std::string& folder, const std::vector<ExportedFile>& files,
+                      std::vector<std::string>& paths, std::string& error)
+{
+    constexpr std::size_t kWriters = 8;
+    paths.clear();
+    for (const ExportedFile& file : files)
+        paths.push_back(folder + "/" + file.name);
+    std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::size_t failedAt = files.size();
+    const auto write = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            std::string why;
+            if (!WriteExportFile(paths[i], files[i].content, why)) {
+                std::lock_guard lock(failureMutex);
+                if (i < failedAt) {
+                    failedAt = i;
+                    error = "cannot save " + paths[i] + ": " + why;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> writers;
+    for (std::size_t w = 0; w < std::min(kWriters, files.size()); ++w)
+        writers.emplace_back(write);
+    for (std::thread& writer : writers)
+        writer.join();
+    return failedAt == files.size();
 }
 
 } // namespace qorv::lyrics

@@ -27,7 +27,15 @@ struct ExportedFile {
 std::vector<ExportedFile> ExportDisc(const std::string& dataFile, std::string_view discKey, Format format,
                                      std::vector<Note>& notes);
 
-// Writes `bytes` to `path` atomically. False with `error` set on failure.
+// Writes `bytes` to `path` atomically and durably (SaveFileAtomically).
+// False with `error` set on failure.
 bool WriteExportFile(const std::string& path, std::string_view bytes, std::string& error);
+
+// Writes the files into `folder` (which must exist), each as WriteExportFile
+// does, several at once: each save waits for the disk, and the waits overlap.
+// The paths written, in the order of `files`; on a failure, false with
+// `error` naming the file (the files saved before it stay).
+bool WriteExportFiles(const std::string& folder, const std::vector<ExportedFile>& files,
+                      std::vector<std::string>& paths, std::string& error);
 
 } // namespace qorv::lyrics

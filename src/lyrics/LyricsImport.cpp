@@ -57,6 +57,15 @@ LineFit FitLine(std::string_view text, bool shiftJisFile)
 {
     LineFit fit;
     const std::vector<std::string> characters = SplitCharacters(text);
+    // The whole line at once; character by character only to find the cut.
+    const auto questionMarks = [](std::string_view bytes) { return std::count(bytes.begin(), bytes.end(), '?'); };
+    const std::string encoded = shiftJisFile ? cp932::Encode(text) : std::string(text);
+    if (encoded.size() <= ProfileFile::kMaxValueBytes) {
+        fit.bytes = encoded.size();
+        fit.keptCharacters = characters.size();
+        fit.unmappable = questionMarks(encoded) != questionMarks(text);
+        return fit;
+    }
     for (const std::string& character : characters) {
         std::size_t bytes = character.size();
         if (shiftJisFile) {
