@@ -39,6 +39,17 @@ const std::string& LargeFile()
     return path;
 }
 
+// One 20-track disc: 20 lines of 14 characters each, all timed.
+const std::string& DiscFile()
+{
+    static const std::string path = [] {
+        const std::string p = BenchPath("bench-lyrics-disc.qlt");
+        bench::detail::Write(p, 1, 20, 20, 14, 14, 3);
+        return p;
+    }();
+    return path;
+}
+
 // 200 lines of 12 characters, each character a word of its own (`shift`
 // moves every time, so each run saves new values).
 std::string EnhancedLrc(int shift)
@@ -83,16 +94,11 @@ void BM_ImportEnhancedLrc200LinesInto5MB(benchmark::State& state)
 }
 BENCHMARK(BM_ImportEnhancedLrc200LinesInto5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every track of a 20-track disc (20 lines of 14 characters each, all
-// timed) exported and written, one file per track, as qorv-lyrics export
+// Every track of the 20-track disc exported and written, one file per track, as qorv-lyrics export
 // --all does.
 void BM_ExportDisc20Tracks(benchmark::State& state)
 {
-    static const std::string path = [] {
-        const std::string p = BenchPath("bench-lyrics-disc.qlt");
-        bench::detail::Write(p, 1, 20, 20, 14, 14, 3);
-        return p;
-    }();
+    const std::string& path = DiscFile();
     const std::string folder = BenchPath("bench-lyrics-out");
     std::filesystem::create_directories(folder);
     const auto format = static_cast<lyrics::Format>(state.range(0));
@@ -110,11 +116,7 @@ void BM_ExportDisc20Tracks(benchmark::State& state)
 // The same without writing the files: the data file's reads and the formats.
 void BM_ExportDisc20TracksUnwritten(benchmark::State& state)
 {
-    static const std::string path = [] {
-        const std::string p = BenchPath("bench-lyrics-disc.qlt");
-        bench::detail::Write(p, 1, 20, 20, 14, 14, 3);
-        return p;
-    }();
+    const std::string& path = DiscFile();
     const auto format = static_cast<lyrics::Format>(state.range(0));
     for (auto _ : state) {
         std::vector<lyrics::Note> notes;

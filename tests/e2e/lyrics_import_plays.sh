@@ -15,8 +15,7 @@ require_demo_build
 make_demo_work
 
 printf '[00:01.00]<00:01.00>ひとことの歌<00:30.00>\n' >"$work/found.lrc"
-awk -v n="$demo_tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
-    >"$work/play_button"
+write_play_button "$work/play_button"
 echo "$disc_key" >"$work/disc_key"
 cp "$bin_dir/qorv-profile" "$work/"
 
