@@ -221,13 +221,21 @@ TEST(LyricsExport, EnhancedLrcAndAssGroupCharactersAndEndAtTheNextLine)
     EXPECT_EQ(ExportLyrics(lyrics, Format::EnhancedLrc),
               "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.40>de\n");
     // The last line's untimed e takes the word before in Enhanced LRC; in ASS
-    // it stays black to the end. A 76-minute line does not drift: the
-    // durations add up to the rounded boundaries.
+    // it stays black to the end, and comes back untimed. A 76-minute line does
+    // not drift: the durations add up to the rounded boundaries.
     const std::string ass = ExportLyrics(lyrics, Format::Ass);
     EXPECT_NE(ass.find("Dialogue: 0,0:00:01.00,0:00:04.00,Default,,0,0,0,,{\\k0}{\\k100}ab{\\k200} c\n"),
               std::string::npos) << ass;
     EXPECT_NE(ass.find("Dialogue: 0,0:00:04.00,0:00:06.40,Default,,0,0,0,,{\\k40}{\\k200}d{\\k0}e\n"),
               std::string::npos) << ass;
+    // Read back, the blank goes with the word before it, as it does in files
+    // found elsewhere; a blank turns red unseen.
+    EXPECT_EQ(ParseLyricsFile(ass).lines,
+              (std::vector<LyricLine>{{"ab c", 75, {75, 75, 75, 150}}, {"de", 300, {330}}}));
+    TrackLyrics untimed;
+    untimed.lines = {{"黒", 75, {}}};
+    EXPECT_NE(ExportLyrics(untimed, Format::Ass).find(",,{\\k200}{\\k0}黒\n"), std::string::npos);
+    EXPECT_EQ(ParseLyricsFile(ExportLyrics(untimed, Format::Ass)).lines, untimed.lines);
     TrackLyrics longLine;
     longLine.lines = {{"", 1, {}}};
     for (int k = 0; k < 100; ++k) {

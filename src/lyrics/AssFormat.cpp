@@ -56,7 +56,9 @@ std::string Trim(std::string_view text)
 }
 
 // The syllables of a Dialogue's text, times in centiseconds from `startCs`.
-std::vector<Syllable> ReadSyllables(std::string_view text, int startCs)
+// A syllable due only when the line ends (at `endCs` or later) never shows
+// red: its characters have no time.
+std::vector<Syllable> ReadSyllables(std::string_view text, int startCs, std::optional<int> endCs)
 {
     std::vector<Syllable> syllables{{std::string(), std::nullopt}};
     int runningCs = startCs;
@@ -79,7 +81,10 @@ std::vector<Syllable> ReadSyllables(std::string_view text, int startCs)
                     ++digitsEnd;
                 if (digitsEnd == at)
                     continue;
-                syllables.push_back({std::string(), CentisecondsToFrames(runningCs)});
+                std::optional<int> time = CentisecondsToFrames(runningCs);
+                if (endCs && runningCs >= *endCs)
+                    time.reset();
+                syllables.push_back({std::string(), time});
                 runningCs += std::stoi(std::string(block.substr(at, std::min<std::size_t>(digitsEnd - at, 7))));
             }
             if (close == std::string_view::npos)
@@ -120,7 +125,8 @@ std::string WriteAss(const TrackLyrics& lyrics)
 
         std::string text;
         if (line.charTimes.empty()) {
-            text = AssText(line.text);
+            // Black to the end, as the window shows a line without character times.
+            text = "{\\k" + std::to_string(endCs - startCs) + "}{\\k0}" + AssText(line.text);
         } else {
             // Boundaries in centiseconds, never going back: each syllable runs
             // from its own to the next one's.
@@ -147,6 +153,7 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
                                     "effect", "text"};
     struct Event {
         int startCs;
+        std::optional<int> endCs;
         int number;
         std::string text;
     };
@@ -198,7 +205,10 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
             parsed.note(number, "malformed Dialogue line; skipped", "Dialogue 行の形が正しくないため読み飛ばしました");
             continue;
         }
-        events.push_back({*startCs, number, rest.substr(start)});
+        const auto endField = std::find(fields.begin(), fields.end(), "end");
+        const std::size_t endIndex = static_cast<std::size_t>(endField - fields.begin());
+        const std::optional<int> endCs = endIndex < values.size() ? ParseAssTime(values[endIndex]) : std::nullopt;
+        events.push_back({*startCs, endCs, number, rest.substr(start)});
     }
     for (std::size_t e = 1; e < events.size(); ++e)
         if (events[e].startCs < events[e - 1].startCs) {
@@ -210,7 +220,7 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
     for (const Event& event : events) {
         bool reordered = false;
         parsed.lines.push_back(LineFromSyllables(CentisecondsToFrames(event.startCs),
-                                                 ReadSyllables(event.text, event.startCs), reordered));
+                                                 ReadSyllables(event.text, event.startCs, event.endCs), reordered));
         parsed.sourceLines.push_back(event.number);
     }
     if (parsed.lines.empty())
