@@ -39,7 +39,7 @@ struct SourceLine {
 };
 
 // The words of a line's text after its time tags: <mm:ss.xx> opens a word.
-// False for a '<' followed by a digit that opens no valid stamp.
+// False for a '<' with digits and a colon that opens no valid stamp.
 bool ReadWords(std::string_view text, std::vector<SourceLine::Word>& words, bool& stamped)
 {
     words.push_back({std::nullopt, std::string()});
@@ -49,7 +49,11 @@ bool ReadWords(std::string_view text, std::vector<SourceLine::Word>& words, bool
         words.back().text += text.substr(pos, open == std::string_view::npos ? std::string_view::npos : open - pos);
         if (open == std::string_view::npos)
             break;
-        const bool stampLike = open + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[open + 1]));
+        // Digits and a colon open a stamp; anything else ("<3") is text.
+        std::size_t digits = open + 1;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+            ++digits;
+        const bool stampLike = digits > open + 1 && digits < text.size() && text[digits] == ':';
         const std::size_t close = text.find('>', open);
         if (!stampLike) {
             words.back().text += '<';
@@ -144,6 +148,11 @@ ParsedLyrics ParseLrc(const std::vector<std::string>& lines)
         std::size_t pos = 0;
         bool malformed = false, tagLine = false;
         while (pos < line.size() && line[pos] == '[') {
+            // After the time tags, brackets that hold no time are the line's
+            // text ("[00:12.00][intro]"); a digit there is a broken time.
+            if (!read.starts.empty() &&
+                !(pos + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[pos + 1]))))
+                break;
             const std::size_t close = line.find(']', pos);
             if (close == std::string_view::npos) {
                 malformed = true;
