@@ -3,6 +3,7 @@
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
+#include "window/LyricsMenu.h"
 #include "window/TempoMenu.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
     new qorv::TempoMenu(window, cd.tempoControl()); // owned by the window
+    new qorv::LyricsMenu(window, cd);               // owned by the window
     window.show();
     return app.exec();
 }

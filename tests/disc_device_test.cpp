@@ -55,6 +55,10 @@ TEST_F(DeviceTest, StatusAnswersHaveExactFormats)
     ASSERT_EQ(send("set cdaudio time format tmsf").code, 0u);
     EXPECT_EQ(send("status cdaudio position").answer, "01:00:00:00");
     EXPECT_EQ(send("status cdaudio length").answer, "00:06:74"); // always MSF
+    // A track's length runs to the next track's INDEX 01, so track 2's pregap counts to track 1.
+    EXPECT_EQ(send("status cdaudio length track 1").answer, "00:03:00");
+    EXPECT_EQ(send("status cdaudio length track 3").answer, "00:02:00");
+    EXPECT_EQ(send("status cdaudio length track 4").code, mci_error::kParameterOutOfRange);
     EXPECT_EQ(send("status cdaudio time format").answer, "tmsf");
 
     ASSERT_EQ(send("play cdaudio").code, 0u);

@@ -1,6 +1,8 @@
 // qorv-profile: reads and writes the profile files (the Shift_JIS lyrics data
 // file among them) from the command line, through the program's own code.
 
+#include "lyrics/LyricsFile.h"
+#include "lyrics/LyricsImport.h"
 #include "profile/Cp932.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
@@ -29,24 +31,6 @@ int Usage()
     return kExitBadInput;
 }
 
-// The lines of a text, split at CRLF, LF or CR; a final line ending adds no
-// empty line.
-std::vector<std::string> SplitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
-}
-
 // True for a line key "W" followed by a line index (decimal, no leading
 // zero) of `lineCount` or more. The program finds keys without case, so "w7"
 // is line 7 too.
@@ -66,17 +50,6 @@ bool IsLineKeyFrom(std::string_view key, std::size_t lineCount)
         index = index * 10 + static_cast<std::size_t>(c - '0');
     }
     return index >= lineCount;
-}
-
-// True when the data file is Shift_JIS, as every file without a byte-order
-// mark is (a missing one is made so).
-bool IsShiftJisFile(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    char head[3] = {};
-    in.read(head, sizeof head);
-    const std::string_view start(head, static_cast<std::size_t>(in.gcount()));
-    return qorv::ProfileFile::EncodingOf(start) == qorv::ProfileFile::Encoding::Cp932;
 }
 
 // Tells the user about lines the program will not show as they are.
@@ -116,8 +89,8 @@ int ImportLines(const std::string& file, const std::string& section, const std::
         std::cerr << "qorv-profile: " << textFile << " holds a NUL character; " << file << " is unchanged\n";
         return kExitBadInput;
     }
-    const std::vector<std::string> lines = SplitLines(text);
-    const bool shiftJis = IsShiftJisFile(file);
+    const std::vector<std::string> lines = qorv::lyrics::SplitLines(text);
+    const bool shiftJis = qorv::lyrics::IsShiftJisDataFile(file);
     std::vector<std::pair<std::string, std::string>> values;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         WarnAboutLine(i + 1, lines[i], shiftJis);

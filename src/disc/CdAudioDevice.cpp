@@ -129,6 +129,8 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
         text = timeFormat_ == TimeFormat::Tmsf ? "tmsf" : "msf";
         return 0;
     }
+    if (item.starts_with("length track "))
+        return trackLength(item.substr(13), text);
     if (item != "position" && item != "length" && item != "number of tracks")
         return kUnrecognizedKeyword;
     if (!haveDisc(false))
@@ -142,6 +144,23 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
     else
         text = std::to_string(toc.tracks.size());
     return 0;
+}
+
+// "status cdaudio length track N": MM:SS:FF from the track's INDEX 01 to the
+// next track's (its pregap counts to the track before, as positions do).
+std::uint32_t CdAudioDevice::trackLength(const std::string& number, std::string& text)
+{
+    if (number.empty() || number.size() > 2 || number.find_first_not_of("0123456789") != std::string::npos)
+        return kParameterOutOfRange;
+    if (!haveDisc(false))
+        return kDeviceNotReady;
+    const DiscToc& toc = player_.disc()->toc();
+    for (std::size_t index = 0; index < toc.tracks.size(); ++index)
+        if (toc.tracks[index].number == std::stoi(number)) {
+            text = cd::FormatMsf(toc.endLsn(index) - toc.tracks[index].startLsn);
+            return 0;
+        }
+    return kParameterOutOfRange;
 }
 
 std::uint32_t CdAudioDevice::play(const Words& words)

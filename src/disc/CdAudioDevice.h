@@ -52,6 +52,7 @@ private:
 
     std::uint32_t execute(const Words& words, std::string& text);
     std::uint32_t status(const Words& words, std::string& text);
+    std::uint32_t trackLength(const std::string& number, std::string& text);
     std::uint32_t play(const Words& words);
     std::uint32_t set(const Words& words);
     // False when there is no disc, or the player lost it; `reopen` first looks

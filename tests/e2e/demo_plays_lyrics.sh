@@ -18,12 +18,7 @@ track_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key-1" Title)
 [ -n "$disc_title" ] && [ -n "$track_title" ] || { echo "no titles in the demo's lyrics file"; exit 1; }
 printf '%s - %s Support System' "$track_title" "$disc_title" >"$work/expected"
 
-# Where 再生 is, in the window's pixels at 96 dpi (15 twips a pixel): left 2160
-# and 1095 wide; its top 1.5 button heights (375) below the last track slot's
-# row, which is 375 x (tracks - 1) + 120. Below the menu bar, taken as 24 px:
-# the button is 25 px high, so any menu bar from 12 to 36 px is still a hit.
-awk -v n="$demo_tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
-    >"$work/play_button"
+write_play_button "$work/play_button"
 
 cat >"$work/probe.sh" <<'PROBE'
 set -u

@@ -35,6 +35,16 @@ make_demo_work() {
     demo_tracks=$(grep -c 'TRACK .* AUDIO' "$work/demo/qorv-demo.cue")
 }
 
+# Writes to FILE where 再生 is, "X Y" in the window's pixels at 96 dpi (15
+# twips a pixel): left 2160 and 1095 wide; its top 1.5 button heights (375)
+# below the last track slot's row, which is 375 x (tracks - 1) + 120. Below
+# the menu bar, taken as 24 px: the button is 25 px high, so any menu bar
+# from 12 to 36 px is still a hit.
+write_play_button() {
+    awk -v n="$demo_tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
+        >"$1"
+}
+
 # Runs $work/probe.sh on a virtual X display for at most SECONDS, prints its
 # output, and fails (with the program's stderr) unless it printed PASS. The
 # probe gets the program directory and this folder (for probe.sh) as $1, $2.

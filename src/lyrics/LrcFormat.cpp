@@ -1,0 +1,250 @@
+#include "lyrics/LrcFormat.h"
+
+#include "lyrics/LyricsTime.h"
+#include "lyrics/Syllables.h"
+#include "lyrics/TextPieces.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <numeric>
+
+namespace qorv::lyrics {
+
+namespace {
+
+std::string Stamp(int frames)
+{
+    return FormatLrcStamp(FramesToCentiseconds(frames));
+}
+
+// An ID tag's name: a letter or '#', then letters and digits ([ti:...], [#:comment]).
+bool IsTagName(std::string_view name)
+{
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '#'))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '#' || c == '_'; });
+}
+
+// One line of the file as read, before offset and sorting.
+struct SourceLine {
+    int number;
+    std::vector<long long> starts; // ms, in the order the tags stand
+    struct Word {
+        std::optional<long long> ms; // none: text before the first word stamp
+        std::string text;
+    };
+    std::vector<Word> words;
+};
+
+// The words of a line's text after its time tags: <mm:ss.xx> opens a word.
+// False for a '<' with digits and a colon that opens no valid stamp.
+bool ReadWords(std::string_view text, std::vector<SourceLine::Word>& words, bool& stamped)
+{
+    words.push_back({std::nullopt, std::string()});
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('<', pos);
+        words.back().text += text.substr(pos, open == std::string_view::npos ? std::string_view::npos : open - pos);
+        if (open == std::string_view::npos)
+            break;
+        // Digits and a colon open a stamp; anything else ("<3") is text.
+        std::size_t digits = open + 1;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+            ++digits;
+        const bool stampLike = digits > open + 1 && digits < text.size() && text[digits] == ':';
+        const std::size_t close = text.find('>', open);
+        if (!stampLike) {
+            words.back().text += '<';
+            pos = open + 1;
+            continue;
+        }
+        if (close == std::string_view::npos)
+            return false;
+        const auto ms = ParseLrcStamp(text.substr(open + 1, close - open - 1));
+        if (!ms)
+            return false;
+        words.push_back({*ms, std::string()});
+        stamped = true;
+        pos = close + 1;
+    }
+    return true;
+}
+
+std::optional<long long> ParseOffset(std::string_view value)
+{
+    value = TrimBlanks(value);
+    if (!value.empty() && value.front() == '+')
+        value.remove_prefix(1);
+    long long offset = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), offset);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size())
+        return std::nullopt;
+    return offset;
+}
+
+} // namespace
+
+std::string WriteLrc(const TrackLyrics& lyrics, bool enhanced)
+{
+    std::string out;
+    if (!lyrics.title.empty())
+        out += "[ti:" + lyrics.title + "]\n";
+    if (!lyrics.discTitle.empty())
+        out += "[al:" + lyrics.discTitle + "]\n";
+    const std::size_t count = lyrics.timedLineCount();
+    for (std::size_t n = 0; n < count; ++n) {
+        const LyricLine& line = lyrics.lines[n];
+        out += "[" + Stamp(*line.start) + "]";
+        if (!enhanced || line.charTimes.empty()) {
+            out += line.text + "\n";
+            continue;
+        }
+        for (const Syllable& syllable : SyllablesOf(line)) {
+            if (syllable.time)
+                out += "<" + Stamp(*syllable.time) + ">";
+            out += syllable.text;
+        }
+        if (n + 1 < count)
+            out += "<" + Stamp(*lyrics.lines[n + 1].start) + ">";
+        out += "\n";
+    }
+    return out;
+}
+
+bool LooksLikeLrcLine(std::string_view line)
+{
+    line = TrimBlanks(line);
+    if (!line.starts_with('['))
+        return false;
+    const std::size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return false;
+    const std::string_view inside = line.substr(1, close - 1);
+    if (ParseLrcStamp(inside))
+        return true;
+    const std::size_t colon = inside.find(':');
+    return colon != std::string_view::npos && IsTagName(inside.substr(0, colon));
+}
+
+ParsedLyrics ParseLrc(const std::vector<std::string>& lines)
+{
+    ParsedLyrics parsed;
+    parsed.format = Format::Lrc;
+    std::vector<SourceLine> source;
+    long long offsetMs = 0;
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i + 1);
+        const std::string_view line = TrimBlanks(lines[i]);
+        if (line.empty())
+            continue;
+        if (!line.starts_with('[')) {
+            parsed.note(number, "no time tag; line skipped", "時間タグがないため読み飛ばしました");
+            continue;
+        }
+        SourceLine read{number, {}, {}};
+        std::size_t pos = 0;
+        bool malformed = false, tagLine = false;
+        while (pos < line.size() && line[pos] == '[') {
+            // After the time tags, brackets that hold no time are the line's
+            // text ("[00:12.00][intro]"); a digit there is a broken time.
+            if (!read.starts.empty() &&
+                !(pos + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[pos + 1]))))
+                break;
+            const std::size_t close = line.find(']', pos);
+            if (close == std::string_view::npos) {
+                malformed = true;
+                break;
+            }
+            const std::string_view inside = line.substr(pos + 1, close - pos - 1);
+            if (const auto ms = ParseLrcStamp(inside)) {
+                read.starts.push_back(*ms);
+                pos = close + 1;
+                continue;
+            }
+            const std::size_t colon = inside.find(':');
+            if (read.starts.empty() && colon != std::string_view::npos && IsTagName(inside.substr(0, colon))) {
+                // An ID tag's value runs to the line's last ']', so a title may hold ']'.
+                const std::string name = Lower(inside.substr(0, colon));
+                const std::size_t last = line.rfind(']');
+                const std::string value(TrimBlanks(line.substr(pos + 1 + colon + 1, last - (pos + 1 + colon + 1))));
+                if (name == "offset") {
+                    if (const auto offset = ParseOffset(value))
+                        offsetMs = *offset;
+                    else
+                        parsed.note(number, "offset tag [" + std::string(inside) + "] is no number of milliseconds; ignored",
+                                    "offsetタグ [" + std::string(inside) + "] がミリ秒の数でないため無視しました");
+                } else if (!parsed.tags.contains(name)) {
+                    parsed.tags[name] = value;
+                }
+                tagLine = true;
+                break;
+            }
+            malformed = true;
+            break;
+        }
+        if (tagLine)
+            continue;
+        bool stamped = false;
+        if (malformed || !ReadWords(line.substr(pos), read.words, stamped)) {
+            parsed.note(number, "malformed time tag; line skipped", "時間タグの形が正しくないため読み飛ばしました");
+            continue;
+        }
+        if (stamped)
+            parsed.format = Format::EnhancedLrc;
+        source.push_back(std::move(read));
+    }
+
+    // One line per time tag, placed by its time; word stamps move with the
+    // tag when a line is repeated at a second time.
+    struct Placed {
+        long long ms;
+        std::size_t source;
+        long long shift;
+    };
+    std::vector<Placed> placed;
+    long long previousFirst = -1;
+    for (std::size_t s = 0; s < source.size(); ++s) {
+        const SourceLine& line = source[s];
+        const long long first = *std::min_element(line.starts.begin(), line.starts.end());
+        if (first < previousFirst)
+            parsed.note(line.number, "time earlier than the line before; lines sorted by time",
+                        "前の行より早い時間のため、時間順に並べ替えました");
+        previousFirst = std::max(previousFirst, first);
+        for (const long long ms : line.starts)
+            placed.push_back({ms, s, ms - line.starts.front()});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.ms < b.ms; });
+
+    bool clamped = false;
+    const auto frames = [&](long long ms) {
+        clamped = clamped || ms - offsetMs < 0;
+        return MillisecondsToFrames(ms - offsetMs);
+    };
+    for (const Placed& place : placed) {
+        const SourceLine& line = source[place.source];
+        std::vector<Syllable> syllables;
+        for (const SourceLine::Word& word : line.words) {
+            std::optional<int> time;
+            if (word.ms)
+                time = frames(*word.ms + place.shift);
+            syllables.push_back({word.text, time});
+        }
+        bool reordered = false;
+        parsed.lines.push_back(LineFromSyllables(frames(place.ms), syllables, reordered));
+        parsed.sourceLines.push_back(line.number);
+        if (reordered)
+            parsed.note(line.number, "word stamps out of order; later words moved up to the word before",
+                        "単語の時間が前後しているため、前の単語の時間にそろえました");
+    }
+    if (clamped)
+        parsed.note(0, "the offset moves times before the track's start; they start at 00:00.00",
+                    "offsetで曲の始まりより前になった時間を 00:00.00 にしました");
+    if (parsed.lines.empty())
+        parsed.fail(0, "no line with a time tag", "時間タグのある行がありません");
+    return parsed;
+}
+
+} // namespace qorv::lyrics

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "lyrics/ParsedLyrics.h"
+#include "lyrics/TrackLyrics.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv::lyrics {
+
+// LRC, plain or Enhanced, as music players read it: ti and al tags from the
+// titles, then one [mm:ss.xx] line per timed line. Enhanced adds a
+// <mm:ss.xx> stamp before each run of characters with the same time, and an
+// end stamp at the next line's start when there is one.
+std::string WriteLrc(const TrackLyrics& lyrics, bool enhanced);
+
+// Reads LRC lines (plain or Enhanced, which it tells by the word stamps).
+// Applies [offset:+ms] (positive: earlier), makes one line per time tag of a
+// line, sorts lines by time; reports and skips lines with malformed tags.
+ParsedLyrics ParseLrc(const std::vector<std::string>& lines);
+
+// True for a line that opens with an LRC time tag or ID tag.
+bool LooksLikeLrcLine(std::string_view line);
+
+} // namespace qorv::lyrics

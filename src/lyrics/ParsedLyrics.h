@@ -1,0 +1,51 @@
+#pragma once
+
+#include "lyrics/TrackLyrics.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qorv::lyrics {
+
+enum class Format {
+    Lrc,         // [mm:ss.xx]line
+    EnhancedLrc, // [mm:ss.xx]<mm:ss.xx>word<mm:ss.xx>word...
+    Ass,         // ASS karaoke script ({\k} per syllable)
+    Text,        // the lines only
+};
+
+// Something a reader wants the user to know: `line` counts the input's
+// lines from 1 (0: the input as a whole). The reason in English for the
+// command line and in Japanese for the window.
+struct Note {
+    int line = 0;
+    std::string reason;
+    std::string reasonJa;
+
+    bool operator==(const Note&) const = default;
+};
+
+// What a lyrics file holds, read by one of the formats.
+struct ParsedLyrics {
+    Format format = Format::Text;
+    // Text: the lines without times. The others: lines with starts, in time order.
+    std::vector<LyricLine> lines;
+    std::vector<int> sourceLines;            // the input line of each of `lines`
+    std::map<std::string, std::string> tags; // LRC's ID tags (ti, ar, al, length, ...), names in lower case
+    std::vector<Note> notes;                 // lines skipped, times moved, ...
+    // Set when the input is not lyrics at all; nothing else then counts.
+    std::optional<Note> error;
+
+    void note(int line, std::string reason, std::string reasonJa)
+    {
+        notes.push_back({line, std::move(reason), std::move(reasonJa)});
+    }
+    void fail(int line, std::string reason, std::string reasonJa)
+    {
+        error = Note{line, std::move(reason), std::move(reasonJa)};
+    }
+};
+
+} // namespace qorv::lyrics

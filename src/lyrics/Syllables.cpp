@@ -1,0 +1,75 @@
+#include "lyrics/Syllables.h"
+
+namespace qorv::lyrics {
+
+namespace {
+
+bool IsBlank(const std::string& character)
+{
+    return character == " " || character == "\t";
+}
+
+} // namespace
+
+std::vector<Syllable> SyllablesOf(const LyricLine& line)
+{
+    std::vector<Syllable> syllables;
+    const std::vector<std::string> characters = SplitCharacters(line.text);
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+        const std::optional<int> time =
+            k < line.charTimes.size() ? std::optional<int>(line.charTimes[k]) : std::nullopt;
+        if (syllables.empty() || syllables.back().time != time)
+            syllables.push_back({std::string(), time});
+        syllables.back().text += characters[k];
+    }
+    return syllables;
+}
+
+LyricLine LineFromSyllables(int start, const std::vector<Syllable>& syllables, bool& reordered)
+{
+    reordered = false;
+    bool anyTimed = false;
+    for (const Syllable& syllable : syllables)
+        anyTimed = anyTimed || (syllable.time && !syllable.text.empty());
+
+    std::vector<std::string> characters;
+    std::vector<std::optional<int>> times;
+    std::optional<int> previous;
+    for (const Syllable& syllable : syllables) {
+        std::optional<int> time = syllable.time;
+        if (!time && anyTimed && !previous)
+            time = start;
+        if (time && previous && *time < *previous) {
+            time = previous;
+            reordered = true;
+        }
+        bool opening = true;
+        for (std::string& character : SplitCharacters(syllable.text)) {
+            opening = opening && IsBlank(character);
+            times.push_back(opening && previous ? previous : time);
+            characters.push_back(std::move(character));
+        }
+        if (time && !syllable.text.empty())
+            previous = time;
+    }
+
+    std::size_t first = 0, last = characters.size();
+    while (first < last && IsBlank(characters[first]))
+        ++first;
+    while (last > first && IsBlank(characters[last - 1]))
+        --last;
+
+    LyricLine line;
+    line.start = start;
+    bool timesEnded = false;
+    for (std::size_t k = first; k < last; ++k) {
+        line.text += characters[k];
+        // Character times are a run from the first character on.
+        timesEnded = timesEnded || !times[k];
+        if (!timesEnded)
+            line.charTimes.push_back(*times[k]);
+    }
+    return line;
+}
+
+} // namespace qorv::lyrics

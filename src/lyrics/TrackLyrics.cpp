@@ -1,0 +1,75 @@
+#include "lyrics/TrackLyrics.h"
+
+#include "lyrics/LyricsTime.h"
+#include "profile/Profile.h"
+#include "profile/Utf8.h"
+
+namespace qorv::lyrics {
+
+namespace {
+
+// A default no stored value can be: stored values never hold a control character.
+constexpr std::string_view kMissing = "\x01";
+
+} // namespace
+
+std::size_t TrackLyrics::timedLineCount() const
+{
+    std::size_t count = 0;
+    while (count < lines.size() && lines[count].start)
+        ++count;
+    return count;
+}
+
+bool TrackLyrics::hasTimes() const
+{
+    for (const LyricLine& line : lines)
+        if (line.start || !line.charTimes.empty())
+            return true;
+    return false;
+}
+
+std::string TrackSection(std::string_view discKey, int track)
+{
+    return std::string(discKey) + "-" + std::to_string(track);
+}
+
+std::vector<std::string> SplitCharacters(std::string_view text)
+{
+    std::vector<std::string> characters;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, utf8::SequenceLength(text, pos));
+        characters.emplace_back(text.substr(pos, length));
+        pos += length;
+    }
+    return characters;
+}
+
+TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKey, int track)
+{
+    const std::string section = TrackSection(discKey, track);
+    TrackLyrics lyrics;
+    lyrics.title = ReadIniString(section, "Title", "", dataFile);
+    lyrics.discTitle = ReadIniString(discKey, "Title", "", dataFile);
+    for (int n = 0;; ++n) {
+        const std::string index = std::to_string(n);
+        const std::string text = ReadIniString(section, "W" + index, kMissing, dataFile);
+        const std::string start = ReadIniString(section, "T" + index, kMissing, dataFile);
+        if (text == kMissing && start == kMissing)
+            break;
+        LyricLine line;
+        line.text = text == kMissing ? std::string() : text;
+        line.start = start == kMissing ? std::nullopt : ParseTrackTime(start);
+        const std::size_t characters = utf8::CodePointCount(line.text).value_or(line.text.size());
+        for (std::size_t k = 0; k < characters; ++k) {
+            const auto time = ParseTrackTime(ReadIniString(section, "S" + index + "-" + std::to_string(k), "", dataFile));
+            if (!time)
+                break;
+            line.charTimes.push_back(*time);
+        }
+        lyrics.lines.push_back(std::move(line));
+    }
+    return lyrics;
+}
+
+} // namespace qorv::lyrics

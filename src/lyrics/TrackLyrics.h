@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv::lyrics {
+
+// One lyric line of a track: its text (key Wn), its start (Tn) and the start
+// of each of its characters (Sn-k: when the first k+1 characters turn red).
+// Times are frames (1/75 s) from the track's start.
+struct LyricLine {
+    std::string text; // UTF-8
+    std::optional<int> start;
+    // One time per character from the first on; characters past the end
+    // have no time yet (the first missing Sn-k ends them).
+    std::vector<int> charTimes;
+
+    bool operator==(const LyricLine&) const = default;
+};
+
+// A track's lyrics as the data file holds them in its track section.
+struct TrackLyrics {
+    std::string title;     // the track's Title
+    std::string discTitle; // the disc section's Title (for the export formats' album tag)
+    std::vector<LyricLine> lines;
+
+    // The lines the program shows: those before the first without a start.
+    std::size_t timedLineCount() const;
+    // True when any line has a start or a character time.
+    bool hasTimes() const;
+};
+
+// "<disc key>-<track>", the section of one track.
+std::string TrackSection(std::string_view discKey, int track);
+
+// Reads a track's lyrics through ReadIniString: lines from W0/T0 on, until
+// the first index that has neither; character times up to the line's length.
+// A start that is no MM:SS:FF time counts as none.
+TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKey, int track);
+
+// Characters (code points) of a UTF-8 text, and the text split at them.
+std::vector<std::string> SplitCharacters(std::string_view text);
+
+} // namespace qorv::lyrics

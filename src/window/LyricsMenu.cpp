@@ -1,0 +1,263 @@
+#include "window/LyricsMenu.h"
+
+#include "disc/CdAudio.h"
+#include "lyrics/LyricsExport.h"
+#include "lyrics/LyricsFile.h"
+#include "lyrics/LyricsImport.h"
+#include "lyrics/LyricsTime.h"
+#include "lyrics/TrackLyrics.h"
+#include "profile/Profile.h"
+#include "window/FormMain.h"
+#include "window/LyricsEntryDialog.h"
+#include "window/TopMenus.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace qorv {
+
+namespace {
+
+// The save dialog's choices, in the order shown.
+struct FormatChoice {
+    lyrics::Format format;
+    const char* filter;
+};
+const FormatChoice kFormatChoices[] = {
+    {lyrics::Format::Lrc, "LRC (*.lrc)"},
+    {lyrics::Format::EnhancedLrc, "Enhanced LRC 文字ごとの時間つき (*.lrc)"},
+    {lyrics::Format::Ass, "ASS カラオケ字幕 (*.ass)"},
+    {lyrics::Format::Text, "テキスト 歌詞のみ (*.txt)"},
+};
+
+// Notes past this many are counted, not listed, so the notice stays one line.
+constexpr std::size_t kNotesListed = 3;
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QString DefaultOpenFile(QWidget* parent, const QString& caption)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(),
+                                        QStringLiteral("歌詞ファイル (*.lrc *.ass *.ssa *.txt);;すべてのファイル (*)"));
+}
+
+QString DefaultSaveFile(QWidget* parent, const QString& caption, const QString& suggestedName, lyrics::Format& format)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const FormatChoice& choice : kFormatChoices)
+        filters << QString::fromUtf8(choice.filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("lrc"));
+    dialog.selectFile(suggestedName);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QString suffix = filter.section(QStringLiteral("*."), 1).chopped(1);
+        dialog.setDefaultSuffix(suffix);
+        const QString name = QFileInfo(dialog.selectedFiles().value(0)).completeBaseName();
+        if (!name.isEmpty())
+            dialog.selectFile(name + QLatin1Char('.') + suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    for (const FormatChoice& choice : kFormatChoices)
+        if (dialog.selectedNameFilter() == QString::fromUtf8(choice.filter))
+            format = choice.format;
+    return dialog.selectedFiles().front();
+}
+
+bool DefaultConfirm(QWidget* parent, const QString& question)
+{
+    return QMessageBox::question(parent, QStringLiteral("歌詞"), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString NoteText(const lyrics::Note& note)
+{
+    const QString reason = FromUtf8(note.reasonJa);
+    return note.line > 0 ? QStringLiteral("%1 行目: ").arg(note.line) + reason : reason;
+}
+
+} // namespace
+
+LyricsMenu::LyricsMenu(FormMain& window, CdAudio& cd)
+    : QObject(&window)
+    , window_(window)
+    , cd_(cd)
+    , prompts_{DefaultOpenFile, DefaultSaveFile, DefaultConfirm, [](QDialog& dialog) { return dialog.exec(); }}
+{
+    QMenu* menu = EnsureTopMenu(window, TopMenu::Lyrics);
+    import_ = menu->addAction(QStringLiteral("歌詞ファイルを読み込む(&I)..."), this, &LyricsMenu::importFile);
+    import_->setObjectName(QStringLiteral("LyricsImport"));
+    export_ = menu->addAction(QStringLiteral("歌詞ファイルに書き出す(&E)..."), this, &LyricsMenu::exportFile);
+    export_->setObjectName(QStringLiteral("LyricsExport"));
+    menu->addSeparator();
+    entry_ = menu->addAction(QStringLiteral("歌詞の入力(&W)..."), this, &LyricsMenu::enterLines);
+    entry_->setObjectName(QStringLiteral("LyricsEntry"));
+}
+
+int LyricsMenu::currentTrack()
+{
+    std::string mode;
+    cd_.SendMciString("status cdaudio mode", mode);
+    if (mode.rfind("playing", 0) != 0)
+        return 1;
+    const int track = cd_.GetNowTrack();
+    return track > 0 ? track : 1;
+}
+
+std::string LyricsMenu::discKeyOrNotice(const QString& doing)
+{
+    const std::string& key = window_.discKey();
+    if (key.empty() || key[0] == '\0') {
+        window_.showNotice(QStringLiteral("ディスクがないため、") + doing +
+                           QStringLiteral("できません。ディスクを入れてからもう一度選んでください。"));
+        return {};
+    }
+    return key.substr(0, key.find('\0'));
+}
+
+void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::Note>& notes)
+{
+    if (!notes.empty()) {
+        QStringList listed;
+        for (std::size_t i = 0; i < notes.size() && i < kNotesListed; ++i)
+            listed << NoteText(notes[i]);
+        message += QStringLiteral(" 注意: ") + listed.join(QStringLiteral("／"));
+        if (notes.size() > kNotesListed)
+            message += QStringLiteral("（ほか %1 件）").arg(notes.size() - kNotesListed);
+    }
+    window_.showNotice(message);
+}
+
+void LyricsMenu::importFile()
+{
+    const std::string key = discKeyOrNotice(QStringLiteral("歌詞ファイルを読み込むことが"));
+    if (key.empty())
+        return;
+    const int track = currentTrack();
+    const QString path = prompts_.openFile(&window_, QStringLiteral("トラック %1 に読み込む歌詞ファイル").arg(track));
+    if (path.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    lyrics::Note error;
+    const std::optional<std::string> bytes = lyrics::ReadLyricsFileBytes(ToUtf8(path), error);
+    if (!bytes) {
+        window_.showNotice(QStringLiteral("%1 を読めませんでした。理由: %2").arg(name, NoteText(error)));
+        return;
+    }
+    const lyrics::ParsedLyrics parsed = lyrics::ParseLyricsFile(*bytes);
+    if (parsed.error) {
+        window_.showNotice(QStringLiteral("%1 は歌詞ファイルとして読めません（%2）。歌詞は変わっていません。")
+                               .arg(name, NoteText(*parsed.error)));
+        return;
+    }
+    const std::string dataFile = window_.lyricsPath();
+    // The device knows the track's length; times past it are kept and noted.
+    std::string length;
+    cd_.SendMciString("status cdaudio length track " + std::to_string(track), length);
+    const lyrics::ImportPlan plan =
+        lyrics::PlanImport(parsed, lyrics::ReadTrackLyrics(dataFile, key, track), key, track,
+                           lyrics::IsShiftJisDataFile(dataFile), lyrics::ParseTrackTime(length.substr(0, length.find('\0'))));
+    if (plan.replacesTimes &&
+        !prompts_.confirm(&window_, QStringLiteral("トラック %1 には記録した時間があります。%2 の歌詞と時間で置き換えますか？")
+                                        .arg(track)
+                                        .arg(name)))
+        return;
+    if (!lyrics::SaveImport(plan, dataFile)) {
+        window_.reportSaveFailure(QFileInfo(FromUtf8(dataFile)).fileName(), FromUtf8(LastWriteIniError()));
+        return;
+    }
+    showNoticeWithNotes(QStringLiteral("%1 をトラック %2 に読み込みました（%3 行%4）。")
+                            .arg(name)
+                            .arg(track)
+                            .arg(plan.lineCount)
+                            .arg(plan.timed ? QStringLiteral("、時間つき") : QStringLiteral("、時間はそのまま")),
+                        plan.notes);
+}
+
+void LyricsMenu::exportFile()
+{
+    const std::string key = discKeyOrNotice(QStringLiteral("歌詞を書き出すことが"));
+    if (key.empty())
+        return;
+    const int track = currentTrack();
+    const lyrics::TrackLyrics lyrics = lyrics::ReadTrackLyrics(window_.lyricsPath(), key, track);
+    if (lyrics.lines.empty()) {
+        window_.showNotice(QStringLiteral("トラック %1 には歌詞がないため、書き出せません。").arg(track));
+        return;
+    }
+    lyrics::Format format = lyrics::Format::Lrc;
+    const QString suggested = FromUtf8(lyrics::ExportFileName(track, lyrics.title, format));
+    const QString path =
+        prompts_.saveFile(&window_, QStringLiteral("トラック %1 の歌詞の書き出し先").arg(track), suggested, format);
+    if (path.isEmpty())
+        return;
+    if (format != lyrics::Format::Text && lyrics.timedLineCount() == 0) {
+        window_.showNotice(QStringLiteral("トラック %1 の歌詞には時間がないため、この形式では書き出せません。"
+                                          "テキストを選んでください。")
+                               .arg(track));
+        return;
+    }
+    std::string error;
+    if (!lyrics::WriteExportFile(ToUtf8(path), lyrics::ExportLyrics(lyrics, format), error)) {
+        window_.reportSaveFailure(path, FromUtf8(error));
+        return;
+    }
+    window_.showNotice(QStringLiteral("トラック %1 の歌詞を %2 に書き出しました。").arg(track).arg(path));
+}
+
+void LyricsMenu::enterLines()
+{
+    const std::string key = discKeyOrNotice(QStringLiteral("歌詞を入力することが"));
+    if (key.empty())
+        return;
+    const int track = currentTrack();
+    const std::string dataFile = window_.lyricsPath();
+    const lyrics::TrackLyrics current = lyrics::ReadTrackLyrics(dataFile, key, track);
+    QStringList lines;
+    for (const lyrics::LyricLine& line : current.lines)
+        lines << FromUtf8(line.text);
+    LyricsEntryDialog dialog(track, FromUtf8(current.title), lines, &window_);
+
+    const bool shiftJis = lyrics::IsShiftJisDataFile(dataFile);
+    for (;;) {
+        if (prompts_.run(dialog) != QDialog::Accepted)
+            return;
+        lyrics::ParsedLyrics typed;
+        for (const QString& line : dialog.lines()) {
+            typed.lines.push_back({ToUtf8(line), std::nullopt, {}});
+            typed.sourceLines.push_back(static_cast<int>(typed.lines.size()));
+        }
+        const lyrics::ImportPlan plan = lyrics::PlanImport(typed, current, key, track, shiftJis);
+        if (!plan.notes.empty()) {
+            QStringList listed;
+            for (const lyrics::Note& note : plan.notes)
+                listed << NoteText(note);
+            if (!prompts_.confirm(&dialog, QStringLiteral("次の行はそのままでは保存できません。\n\n") +
+                                               listed.join(QLatin1Char('\n')) +
+                                               QStringLiteral("\n\nこのまま保存しますか？（いいえで入力に戻ります）")))
+                continue;
+        }
+        if (!lyrics::SaveImport(plan, dataFile)) {
+            window_.reportSaveFailure(QFileInfo(FromUtf8(dataFile)).fileName(), FromUtf8(LastWriteIniError()));
+            return;
+        }
+        showNoticeWithNotes(QStringLiteral("トラック %1 の歌詞を保存しました（%2 行）。").arg(track).arg(plan.lineCount),
+                            plan.notes);
+        return;
+    }
+}
+
+} // namespace qorv

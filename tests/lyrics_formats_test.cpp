@@ -1,0 +1,254 @@
+// The lyrics formats as pure functions: time stamps, the round trip of the
+// demo disc through every format and the data file, and what the readers
+// make of the LRC, Enhanced LRC and ASS files found elsewhere.
+
+#include "lyrics/LyricsFile.h"
+#include "lyrics/LyricsImport.h"
+#include "lyrics/LyricsTime.h"
+#include "lyrics/TrackLyrics.h"
+#include "profile/Cp932.h"
+#include "profile/Profile.h"
+#include "support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qorv::lyrics;
+using qorv::test::ReadBytes;
+using qorv::test::ScratchFolder;
+
+const std::string kDemoLyrics = std::string(QORV_BIN_DIR) + "/demo/qorv-demo.qlt";
+
+// The demo disc's key: the name of the first section of its lyrics file.
+std::string DemoDiscKey()
+{
+    const std::string bytes = ReadBytes(kDemoLyrics);
+    return bytes.substr(1, bytes.find(']') - 1);
+}
+
+TEST(LyricsTime, FramesSurviveCentisecondsAndStampsReadInEveryForm)
+{
+    // Every frame of 100 minutes comes back from centiseconds unchanged, and
+    // centiseconds come back within one frame (1/75 s), then stay put.
+    for (int frames = 0; frames < 100 * 60 * kFramesPerSecond; ++frames)
+        ASSERT_EQ(CentisecondsToFrames(FramesToCentiseconds(frames)), frames) << frames;
+    for (int cs = 0; cs < 60000; ++cs) {
+        const int once = FramesToCentiseconds(CentisecondsToFrames(cs));
+        ASSERT_LE(std::abs(once - cs) * kFramesPerSecond, 100) << cs;
+        ASSERT_EQ(FramesToCentiseconds(CentisecondsToFrames(once)), once) << cs;
+    }
+    const struct {
+        const char* text;
+        std::optional<long long> ms;
+    } stamps[] = {
+        {"01:02", 62000},       {"01:02.5", 62500},       {"01:02.50", 62500}, {"01:02.503", 62503},
+        {"01:01:02.50", 3662500}, {"123:00.00", 7380000}, {"1:2", std::nullopt}, {"01:60.00", std::nullopt},
+        {"01:02.", std::nullopt}, {"01:02.1234", std::nullopt}, {"ab:cd", std::nullopt}, {"ti:x", std::nullopt},
+        {"01:75:00.00", std::nullopt},
+    };
+    for (const auto& stamp : stamps)
+        EXPECT_EQ(ParseLrcStamp(stamp.text), stamp.ms) << stamp.text;
+    EXPECT_EQ(ParseTrackTime("03:01:15:40"), ParseTrackTime("01:15:40"));
+    EXPECT_EQ(ParseTrackTime("01:15:40"), (60 + 15) * 75 + 40);
+    EXPECT_EQ(ParseTrackTime("1:15:40"), std::nullopt);
+    EXPECT_EQ(FormatAssTime(FramesToCentiseconds(*ParseTrackTime("61:02:74"))), "1:01:02.99");
+}
+
+// The demo's three tracks out in each format and back in, through a fresh
+// Shift_JIS data file: every line, start and character time comes back, and a
+// second export is the same bytes as the first. 十 and ソ carry the trail byte
+// 0x5C in Shift_JIS.
+TEST(LyricsRoundTrip, DemoTracksThroughEveryFormatAndTheDataFile)
+{
+    const std::string key = DemoDiscKey();
+    ScratchFolder folder;
+    for (const Format format : {Format::Lrc, Format::EnhancedLrc, Format::Ass, Format::Text}) {
+        for (int track = 1; track <= 3; ++track) {
+            const TrackLyrics demo = ReadTrackLyrics(kDemoLyrics, key, track);
+            ASSERT_EQ(demo.lines.size(), 6u);
+            const std::string exported = ExportLyrics(demo, format);
+            const ParsedLyrics parsed = ParseLyricsFile(exported);
+            ASSERT_FALSE(parsed.error) << parsed.error->reason;
+            EXPECT_EQ(parsed.format, format) << track;
+            EXPECT_TRUE(parsed.notes.empty()) << parsed.notes.front().reason;
+
+            const std::string data = folder.file("round-" + std::to_string(static_cast<int>(format)) + ".qlt");
+            const ImportPlan plan = PlanImport(parsed, ReadTrackLyrics(data, "K", track), "K", track, true);
+            ASSERT_TRUE(SaveImport(plan, data)) << qorv::LastWriteIniError();
+            const TrackLyrics back = ReadTrackLyrics(data, "K", track);
+            ASSERT_EQ(back.lines.size(), demo.lines.size());
+            for (std::size_t n = 0; n < demo.lines.size(); ++n) {
+                EXPECT_EQ(back.lines[n].text, demo.lines[n].text);
+                if (format == Format::Text) {
+                    EXPECT_EQ(back.lines[n].start, std::nullopt);
+                    continue;
+                }
+                // Whole centiseconds in the formats: within a frame of the original.
+                ASSERT_TRUE(back.lines[n].start);
+                EXPECT_LE(std::abs(*back.lines[n].start - *demo.lines[n].start), 1);
+                ASSERT_EQ(back.lines[n].charTimes.size(), format == Format::Lrc ? 0 : demo.lines[n].charTimes.size());
+                for (std::size_t k = 0; k < back.lines[n].charTimes.size(); ++k)
+                    EXPECT_LE(std::abs(back.lines[n].charTimes[k] - demo.lines[n].charTimes[k]), 1) << n << "-" << k;
+            }
+            TrackLyrics titled = back;
+            titled.title = demo.title;
+            titled.discTitle = demo.discTitle;
+            EXPECT_EQ(ExportLyrics(titled, format), exported) << "format " << static_cast<int>(format) << " track "
+                                                              << track;
+        }
+    }
+    // The file the round trips wrote holds 十 and ソ as Shift_JIS.
+    const std::string bytes = ReadBytes(folder.file("round-2.qlt"));
+    EXPECT_NE(bytes.find(qorv::cp932::Encode("ソラシドうたおう")), std::string::npos);
+}
+
+struct Expected {
+    std::string text;
+    int start;
+    std::vector<int> charTimes;
+};
+
+// Files found elsewhere: what each reader makes of them, and what it reports.
+TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
+{
+    const auto f = [](long long ms) { return MillisecondsToFrames(ms); };
+    const struct {
+        const char* name;
+        std::string file;
+        Format format;
+        std::vector<Expected> lines;
+        std::vector<int> noteLines; // lines that the reader reports
+    } cases[] = {
+        {"every stamp form", "[00:01]a\n[00:02.5]b\n[00:03.250]c\n[00:00:04.00]d\n", Format::Lrc,
+         {{"a", f(1000), {}}, {"b", f(2500), {}}, {"c", f(3250), {}}, {"d", f(4000), {}}}, {}},
+        {"positive offset is earlier, negative later", "[offset:+500]\n[00:02.50]あ\n", Format::Lrc,
+         {{"あ", f(2000), {}}}, {}},
+        {"negative offset", "[offset:-250]\n[00:02.50]あ\n", Format::Lrc, {{"あ", f(2750), {}}}, {}},
+        {"offset before zero starts at zero", "[offset:3000]\n[00:02.00]あ\n", Format::Lrc, {{"あ", 0, {}}}, {0}},
+        {"multi-stamp line once per time, in time order", "[00:21.10][00:05.00]サビ\n[00:10.00]間\n", Format::Lrc,
+         {{"サビ", f(5000), {}}, {"間", f(10000), {}}, {"サビ", f(21100), {}}}, {}},
+        {"ID tags are read, not lines", "[ti:朝]\n[ar:誰か]\n[length:03:20]\n[#:note]\n[00:01.00]x\n", Format::Lrc,
+         {{"x", f(1000), {}}}, {}},
+        {"lines out of order are sorted and reported", "[00:10.00]後\n[00:05.00]先\n", Format::Lrc,
+         {{"先", f(5000), {}}, {"後", f(10000), {}}}, {2}},
+        {"brackets after the time tags are text", "[00:01.00][intro] a\n", Format::Lrc,
+         {{"[intro] a", f(1000), {}}}, {}},
+        {"malformed tags skip their line", "[00:01.00]a\n[0x:12.00]b\n[00:03.00<c\nnot tagged\n[00:04.00][00:0x]d\n[00:05.00]e\n",
+         Format::Lrc, {{"a", f(1000), {}}, {"e", f(5000), {}}}, {2, 3, 4, 5}},
+        {"a word stamp covers its word; blanks take the word before",
+         "[00:01.00]<00:01.00>はる <00:02.00>なつ<00:03.00> あき<00:04.00>\n", Format::EnhancedLrc,
+         {{"はる なつ あき", f(1000), {f(1000), f(1000), f(1000), f(2000), f(2000), f(2000), f(3000), f(3000)}}}, {}},
+        {"text before the first word stamp starts with the line",
+         "[00:01.00]ｶﾗ<00:01.50>ｵｹ\n", Format::EnhancedLrc, {{"ｶﾗｵｹ", f(1000), {f(1000), f(1000), f(1500), f(1500)}}},
+         {}},
+        {"word stamps of a repeated line move with it", "[00:01.00][00:11.00]<00:01.00>a<00:02.00>b\n",
+         Format::EnhancedLrc, {{"ab", f(1000), {f(1000), f(2000)}}, {"ab", f(11000), {f(11000), f(12000)}}}, {}},
+        {"a word earlier than the one before moves up", "[00:01.00]<00:03.00>a<00:02.00>b\n", Format::EnhancedLrc,
+         {{"ab", f(1000), {f(3000), f(3000)}}}, {1}},
+        {"a '<' that opens no stamp is text", "[00:01.00]<00:01.00>I <3 <you>\n", Format::EnhancedLrc,
+         {{"I <3 <you>", f(1000), std::vector<int>(10, f(1000))}}, {}},
+        {"a malformed word stamp skips the line", "[00:01.00]<00:0x.00>a\n[00:02.00]b\n", Format::Lrc,
+         {{"b", f(2000), {}}}, {1}},
+        {"ASS karaoke with a lead-in, \\kf and \\N",
+         "[Script Info]\nTitle: x\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+         "Text\nComment: 0,0:00:00.00,0:00:01.00,Default,,0,0,0,,skip\n"
+         "Dialogue: 0,0:00:01.00,0:00:05.00,Default,,0,0,0,,{\\k50}{\\kf30\\b1}あ,い{\\k20}\\Nう\n",
+         Format::Ass, {{"あ,い う", f(1000), {f(1500), f(1500), f(1500), f(1500), f(1800)}}}, {}},
+        {"ASS lines out of order are sorted; malformed Dialogue skipped",
+         "[Events]\nDialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,b\nDialogue: 0,0:00:02.00,0:00:03.00,Default,,0,0,0,,a\n"
+         "Dialogue: 0,9:x,0:00:03.00,Default,,0,0,0,,c\n",
+         Format::Ass, {{"a", f(2000), {}}, {"b", f(9000), {}}}, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        const ParsedLyrics parsed = ParseLyricsFile(c.file);
+        ASSERT_FALSE(parsed.error) << c.name << ": " << parsed.error->reason;
+        EXPECT_EQ(parsed.format, c.format) << c.name;
+        ASSERT_EQ(parsed.lines.size(), c.lines.size()) << c.name;
+        for (std::size_t n = 0; n < c.lines.size(); ++n) {
+            EXPECT_EQ(parsed.lines[n].text, c.lines[n].text) << c.name << " line " << n;
+            EXPECT_EQ(parsed.lines[n].start, c.lines[n].start) << c.name << " line " << n;
+            EXPECT_EQ(parsed.lines[n].charTimes, c.lines[n].charTimes) << c.name << " line " << n;
+        }
+        std::vector<int> noteLines;
+        for (const Note& note : parsed.notes) {
+            noteLines.push_back(note.line);
+            EXPECT_FALSE(note.reason.empty() || note.reasonJa.empty()) << c.name;
+        }
+        EXPECT_EQ(noteLines, c.noteLines) << c.name;
+    }
+}
+
+// Encodings found elsewhere, and files that are not lyrics at all.
+TEST(LyricsImport, ReadsEveryEncodingAndRefusesWhatIsNoLyrics)
+{
+    const std::string lrc = "[00:01.00]十ソ表ｶﾅ\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string encodingOrError; // the encoding found, or a word of the reason
+    } cases[] = {
+        {"UTF-8", lrc, "UTF-8"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + lrc, "UTF-8"},
+        {"UTF-16LE", qorv::test::Utf16Bytes(u"[00:01.00]十ソ表ｶﾅ\n", false), "UTF-16LE"},
+        {"UTF-16BE", qorv::test::Utf16Bytes(u"[00:01.00]十ソ表ｶﾅ\n", true), "UTF-16BE"},
+        {"Shift_JIS", qorv::cp932::Encode(lrc), "Shift_JIS"},
+        {"empty", "", "empty"},
+        {"blanks only", " \r\n\t\n", "empty"},
+        {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "binary"},
+        {"HTML", "<!DOCTYPE html>\n<html><body>[00:01.00]x</body></html>", "HTML"},
+        {"bad UTF-8 after a byte-order mark", "\xEF\xBB\xBF[00:01.00]\xFF", "UTF-8"},
+        {"neither UTF-8 nor Shift_JIS", "[00:01.00]\x85\x40\xFF\xFF", "neither"},
+        {"an LRC of ID tags only", "[ti:x]\n[ar:y]\n", "no line"},
+    };
+    for (const auto& c : cases) {
+        const DecodedText decoded = DecodeLyricsFile(c.bytes);
+        const ParsedLyrics parsed = ParseLyricsFile(c.bytes);
+        if (!parsed.error) {
+            EXPECT_EQ(decoded.encoding, c.encodingOrError) << c.name;
+            ASSERT_EQ(parsed.lines.size(), 1u) << c.name;
+            EXPECT_EQ(parsed.lines[0].text, "十ソ表ｶﾅ") << c.name;
+        } else {
+            EXPECT_NE(parsed.error->reason.find(c.encodingOrError), std::string::npos)
+                << c.name << ": " << parsed.error->reason;
+        }
+    }
+}
+
+TEST(LyricsExport, EnhancedLrcAndAssGroupCharactersAndEndAtTheNextLine)
+{
+    TrackLyrics lyrics;
+    lyrics.lines = {{"ab c", 75, {75, 75, 150, 150}}, {"de", 300, {330}}};
+    EXPECT_EQ(ExportLyrics(lyrics, Format::EnhancedLrc),
+              "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.40>de\n");
+    // The last line's untimed e takes the word before in Enhanced LRC; in ASS
+    // it stays black to the end, and comes back untimed. A 76-minute line does
+    // not drift: the durations add up to the rounded boundaries.
+    const std::string ass = ExportLyrics(lyrics, Format::Ass);
+    EXPECT_NE(ass.find("Dialogue: 0,0:00:01.00,0:00:04.00,Default,,0,0,0,,{\\k0}{\\k100}ab{\\k200} c\n"),
+              std::string::npos) << ass;
+    EXPECT_NE(ass.find("Dialogue: 0,0:00:04.00,0:00:06.40,Default,,0,0,0,,{\\k40}{\\k200}d{\\k0}e\n"),
+              std::string::npos) << ass;
+    // Read back, the blank goes with the word before it, as it does in files
+    // found elsewhere; a blank turns red unseen.
+    EXPECT_EQ(ParseLyricsFile(ass).lines,
+              (std::vector<LyricLine>{{"ab c", 75, {75, 75, 75, 150}}, {"de", 300, {330}}}));
+    TrackLyrics untimed;
+    untimed.lines = {{"黒", 75, {}}};
+    EXPECT_NE(ExportLyrics(untimed, Format::Ass).find(",,{\\k200}{\\k0}黒\n"), std::string::npos);
+    EXPECT_EQ(ParseLyricsFile(ExportLyrics(untimed, Format::Ass)).lines, untimed.lines);
+    TrackLyrics longLine;
+    longLine.lines = {{"", 1, {}}};
+    for (int k = 0; k < 100; ++k) {
+        longLine.lines[0].text += "x";
+        longLine.lines[0].charTimes.push_back(1 + k * 3421);
+    }
+    const ParsedLyrics back = ParseLyricsFile(ExportLyrics(longLine, Format::Ass));
+    ASSERT_EQ(back.lines.size(), 1u);
+    EXPECT_EQ(back.lines[0].charTimes, longLine.lines[0].charTimes);
+}
+
+} // namespace
