@@ -166,8 +166,16 @@ void FormMain::buildControls()
     labelNowTime_ = label("LabelNowTime");
     labelShowTime_ = label("LabelShowTime");
 
-    // The red part of a lyric line is drawn over the black line.
+    // The red part of a lyric line is drawn over the black line. Text boxes
+    // and buttons stand above every label: on a long disc the arrangement
+    // moves the labels over Text1 and Command1, and a label on top would
+    // take their clicks.
     labelKashiRed_->raise();
+    const QObjectList children = client_->children(); // raise() reorders the live list
+    for (QObject* child : children) {
+        if (qobject_cast<QPushButton*>(child) != nullptr || qobject_cast<QLineEdit*>(child) != nullptr)
+            static_cast<QWidget*>(child)->raise();
+    }
     lyricOverlay_ = new LyricOverlay(labelKashiBlack_, labelKashiRed_, this);
 
     connect(command2_, &QPushButton::clicked, this, &FormMain::command2Click);
@@ -242,7 +250,8 @@ void FormMain::placeControl(QWidget* control)
 
 void FormMain::placeControls()
 {
-    for (QObject* child : client_->children()) {
+    const QObjectList children = client_->children(); // raise() reorders the live list
+    for (QObject* child : children) {
         auto* control = qobject_cast<QWidget*>(child);
         if (control != nullptr && twips_.contains(control))
             placeControl(control);
