@@ -3,6 +3,8 @@
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
+#include "window/QtTranslation.h"
+#include "window/StartupNotices.h"
 
 #include <QApplication>
 
@@ -33,12 +35,15 @@ qorv::DeviceSettings ReadDeviceSettings(const std::filesystem::path& programDire
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qorv::LoadQtJapaneseTranslation(app);
 
     const std::filesystem::path programDirectory = qorv::ProgramDirectory();
+    qorv::DiscProblem discProblem;
     const std::unique_ptr<qorv::MciDevice> device =
-        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr);
+        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr, discProblem);
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+    qorv::ShowStartupNotices(window, discProblem);
     window.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "profile/ProgramDirectory.h"
 #include "window/CaptionLabel.h"
 #include "window/LyricOverlay.h"
+#include "window/NoticeStack.h"
 #include "window/SaveFailureNotice.h"
 
 #include <QAction>
@@ -70,11 +71,13 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
 
     noticeBar_ = new QStatusBar(this);
     noticeBar_->setSizeGripEnabled(false);
-    saveNotice_ = new SaveFailureNotice(noticeBar_);
-    noticeBar_->addWidget(saveNotice_, 1);
+    notices_ = new NoticeStack(noticeBar_);
+    saveNotice_ = new SaveFailureNotice;
+    notices_->add(saveNotice_);
+    noticeBar_->addWidget(notices_, 1);
     setStatusBar(noticeBar_);
     noticeBar_->hide();
-    connect(saveNotice_, &SaveFailureNotice::dismissed, this, &FormMain::dismissSaveFailure);
+    connect(notices_, &NoticeStack::changed, this, &FormMain::fitNoticeBar);
 
     resize(twipsToPixelsX(kClientWidthTwips), menuBar()->sizeHint().height() + twipsToPixelsY(kClientHeightTwips));
 
@@ -347,23 +350,25 @@ void FormMain::reportSaveFailure(const QString& fileName, const QString& reason)
 void FormMain::showNotice(const QString& message)
 {
     saveNotice_->setMessage(message);
-    if (noticeBar_->isHidden()) {
-        noticeBar_->show();
-        // Grow the window by the notice, so that it covers none of the controls
-        // in view; a maximised window keeps its size.
-        if (!isMaximized() && !isFullScreen()) {
-            noticeGrowth_ = noticeBar_->sizeHint().height();
-            resize(width(), height() + noticeGrowth_);
-        }
-    }
+    saveNotice_->show();
 }
 
 void FormMain::dismissSaveFailure()
 {
-    noticeBar_->hide();
-    if (noticeGrowth_ > 0 && !isMaximized() && !isFullScreen())
-        resize(width(), height() - noticeGrowth_);
-    noticeGrowth_ = 0;
+    saveNotice_->hide();
+}
+
+void FormMain::fitNoticeBar()
+{
+    const bool shown = notices_->anyShown();
+    noticeBar_->setVisible(shown);
+    // Grow the window by the notices, so that they cover none of the controls
+    // in view; a maximised window keeps its size.
+    const int growth = shown ? noticeBar_->sizeHint().height() : 0;
+    if (isMaximized() || isFullScreen())
+        return;
+    resize(width(), height() - noticeGrowth_ + growth);
+    noticeGrowth_ = growth;
 }
 
 } // namespace qorv

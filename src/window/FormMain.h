@@ -27,6 +27,7 @@ namespace qorv {
 
 class CdAudio;
 class LyricOverlay;
+class NoticeStack;
 class SaveFailureNotice;
 
 // The program's only window and the owner of all its state.
@@ -134,6 +135,8 @@ public:
     // Shows `message` in the same notice place (any earlier message replaced).
     void showNotice(const QString& message);
     SaveFailureNotice* saveFailureNotice() const { return saveNotice_; }
+    // Every notice of the bar at the window's lower edge, the save notice first.
+    NoticeStack* notices() const { return notices_; }
     // WriteIniString into the lyrics data file / the settings file; a failed
     // write is reported through reportSaveFailure. Returns whether it was saved.
     bool writeLyrics(std::string_view section, std::string_view key, std::string_view value);
@@ -160,6 +163,7 @@ private:
     void placeControls(); // every control again, from its twips
     void applyOuterHeight();
     void dismissSaveFailure();
+    void fitNoticeBar(); // shows the bar while a notice is shown, the window grown by it
     bool write(std::string_view section, std::string_view key, std::string_view value,
                std::string_view fileName);
 
@@ -228,6 +232,7 @@ private:
     QAction* m05_ = nullptr;
     QAction* m07_ = nullptr;
     QStatusBar* noticeBar_ = nullptr;
+    NoticeStack* notices_ = nullptr;
     SaveFailureNotice* saveNotice_ = nullptr;
     int noticeGrowth_ = 0; // pixels the window grew to show the notice
 
