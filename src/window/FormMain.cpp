@@ -7,6 +7,7 @@
 #include "window/LyricOverlay.h"
 #include "window/NoticeStack.h"
 #include "window/SaveFailureNotice.h"
+#include "window/SaveFailureReason.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -325,7 +326,7 @@ bool FormMain::write(std::string_view section, std::string_view key, std::string
 {
     if (WriteIniString(section, key, value, ProfilePath(programDirectory_, fileName)))
         return true;
-    reportSaveFailure(fromUtf8(fileName), fromUtf8(LastWriteIniError()));
+    reportSaveFailure(fromUtf8(fileName), SaveFailureReason(LastWriteIniErrorNumber(), fromUtf8(LastWriteIniError())));
     return false;
 }
 
