@@ -1,14 +1,12 @@
 // qorv-profile: reads and writes the profile files (the Shift_JIS lyrics data
 // file among them) from the command line, through the program's own code.
 
-#include "profile/Cp932.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
-#include "profile/ProfileNames.h"
+#include "profile/StoredForm.h"
 #include "profile/Utf8.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -68,29 +66,21 @@ bool IsLineKeyFrom(std::string_view key, std::size_t lineCount)
     return index >= lineCount;
 }
 
-// True when the data file is Shift_JIS, as every file without a byte-order
-// mark is (a missing one is made so).
-bool IsShiftJisFile(const std::string& file)
+// Tells the user about a value the program will not read back as given.
+void WarnAboutValue(const std::string& what, const std::string& value, const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    char head[3] = {};
-    in.read(head, sizeof head);
-    const std::string_view start(head, static_cast<std::size_t>(in.gcount()));
-    return qorv::ProfileFile::EncodingOf(start) == qorv::ProfileFile::Encoding::Cp932;
-}
-
-// Tells the user about lines the program will not show as they are.
-void WarnAboutLine(std::size_t number, const std::string& line, bool shiftJis)
-{
-    const std::string value = qorv::CleanProfileText(line);
-    const std::string stored = shiftJis ? qorv::cp932::Encode(value) : value;
-    const auto questionMarks = [](std::string_view text) { return std::count(text.begin(), text.end(), '?'); };
-    if (shiftJis && questionMarks(stored) != questionMarks(value))
-        std::cerr << "qorv-profile: warning: line " << number
-                  << " holds characters Shift_JIS cannot hold; they are stored as ?\n";
-    if (stored.size() > qorv::ProfileFile::kMaxValueBytes)
-        std::cerr << "qorv-profile: warning: line " << number << " takes " << stored.size()
-                  << " bytes; the program reads only the first " << qorv::ProfileFile::kMaxValueBytes << "\n";
+    const qorv::StoredForm form = qorv::StoredFormOf(value, file);
+    if (!form.lost.empty()) {
+        std::string characters;
+        for (const std::string& c : form.lost)
+            characters += (characters.empty() ? "" : " ") + c;
+        std::cerr << "qorv-profile: warning: " << what << " holds characters Shift_JIS cannot hold (" << characters
+                  << "); they are stored as ?\n";
+    }
+    if (!form.cutTail.empty())
+        std::cerr << "qorv-profile: warning: " << what << " takes " << form.storedBytes
+                  << " bytes; the program reads only the first " << qorv::ProfileFile::kMaxValueBytes
+                  << ", so it loses \"" << form.cutTail << "\"\n";
 }
 
 int ImportLines(const std::string& file, const std::string& section, const std::string& textFile)
@@ -117,10 +107,9 @@ int ImportLines(const std::string& file, const std::string& section, const std::
         return kExitBadInput;
     }
     const std::vector<std::string> lines = SplitLines(text);
-    const bool shiftJis = IsShiftJisFile(file);
     std::vector<std::pair<std::string, std::string>> values;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        WarnAboutLine(i + 1, lines[i], shiftJis);
+        WarnAboutValue("line " + std::to_string(i + 1), lines[i], file);
         values.emplace_back("W" + std::to_string(i), lines[i]);
     }
     const std::size_t count = lines.size();
@@ -152,6 +141,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "set" && args.size() == 5) {
+        WarnAboutValue("the value", args[4], args[1]);
         if (!qorv::WriteIniString(args[2], args[3], args[4], args[1])) {
             std::cerr << "qorv-profile: cannot save " << args[1] << ": " << qorv::LastWriteIniError() << "\n";
             return kExitWriteFailed;
