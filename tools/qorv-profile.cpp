@@ -5,6 +5,7 @@
 #include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
 #include "profile/StoredForm.h"
+#include "profile/Utf8DataFile.h"
 #include "profile/Utf8.h"
 
 #include <cstdio>
@@ -23,7 +24,8 @@ int Usage()
 {
     std::cerr << "usage: qorv-profile get FILE SECTION KEY [DEFAULT]\n"
                  "       qorv-profile set FILE SECTION KEY VALUE\n"
-                 "       qorv-profile import-lines FILE SECTION TEXTFILE\n";
+                 "       qorv-profile import-lines FILE SECTION TEXTFILE\n"
+                 "       qorv-profile convert FILE   (a UTF-8 file to Shift_JIS, the old one kept as FILE.utf8.bak)\n";
     return kExitBadInput;
 }
 
@@ -121,6 +123,20 @@ int ImportLines(const std::string& file, const std::string& section, const std::
     return 0;
 }
 
+int Convert(const std::string& file)
+{
+    const qorv::Utf8Conversion result = qorv::ConvertUtf8FileToShiftJis(file);
+    if (!result.converted) {
+        std::cerr << "qorv-profile: " << result.error << "\n";
+        return result.backupPath.empty() ? kExitBadInput : kExitWriteFailed; // nothing read, or nothing saved
+    }
+    std::cout << "converted " << file << " to Shift_JIS; the old file is kept as " << result.backupPath << "\n";
+    for (const std::size_t line : result.lossyLines)
+        std::cerr << "qorv-profile: warning: line " << line
+                  << " holds characters Shift_JIS cannot hold; they are now ?\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +164,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (command == "convert" && args.size() == 2)
+        return Convert(args[1]);
     if (command == "import-lines" && args.size() == 4)
         return ImportLines(args[1], args[2], args[3]);
     return Usage();

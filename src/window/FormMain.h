@@ -96,6 +96,9 @@ public:
     int frameDecorationHeight() const;
 
     // Start-up, shut-down, arrangement, About (StartUpShutDown.cpp).
+    // Steps 4 to 6 of the load: the caption, Text3, the track buttons and
+    // Text2 from the stored titles; again after the data file was converted.
+    void loadTitles();
     void SetDefaultHaichi();
     std::unique_ptr<QMessageBox> createAboutBox();
     void About();
