@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 using qorv::test::ReadBytes;
 using qorv::test::WriteBytes;
@@ -44,6 +45,7 @@ TEST_F(EncodingNotice, OffersTheConversionAndConvertsOnlyOnThePress)
     auto* convert = notice->findChild<QToolButton*>(QStringLiteral("EncodingConvert"));
     ASSERT_NE(convert, nullptr);
     convert->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return convert->isHidden(); }, 10000)); // converted beside the window
     EXPECT_EQ(ReadBytes(lyricsFile() + ".utf8.bak"), kUtf8);
     EXPECT_EQ(ReadBytes(lyricsFile()).substr(0, 18), "[52:37:45]\r\nTitle=");
     EXPECT_EQ(ReadBytes(lyricsFile()).substr(18, 4), "\x95\x5C\x8E\xA6");

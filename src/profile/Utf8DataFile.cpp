@@ -35,17 +35,22 @@ std::string BackupPathFor(const std::string& path, std::string_view bytes)
     }
 }
 
-std::vector<std::size_t> LossyLines(std::string_view text)
+// The 1-based lines of `text` whose Shift_JIS form `encoded` holds more '?'
+// than they do. A trail byte is never 0x0A, so both split at the same '\n's.
+std::vector<std::size_t> LossyLines(std::string_view text, std::string_view encoded)
 {
     std::vector<std::size_t> lines;
     std::size_t number = 1;
-    for (std::size_t start = 0; start <= text.size(); ++number) {
+    for (std::size_t start = 0, encodedStart = 0; start <= text.size(); ++number) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        const std::string encoded = cp932::Encode(line);
-        if (std::count(encoded.begin(), encoded.end(), '?') != std::count(line.begin(), line.end(), '?'))
+        const std::size_t encodedEnd = std::min(encoded.find('\n', encodedStart), encoded.size());
+        const auto marks = [](std::string_view s, std::size_t from, std::size_t to) {
+            return std::count(s.begin() + static_cast<std::ptrdiff_t>(from), s.begin() + static_cast<std::ptrdiff_t>(to), '?');
+        };
+        if (marks(encoded, encodedStart, encodedEnd) != marks(text, start, end))
             lines.push_back(number);
         start = end + 1;
+        encodedStart = encodedEnd + 1;
     }
     return lines;
 }
@@ -83,8 +88,9 @@ Utf8Conversion ConvertUtf8FileToShiftJis(const std::string& path)
         result.errorNumber = LastFileErrorNumber();
         return result;
     }
-    result.lossyLines = LossyLines(*bytes);
-    if (!SaveFileAtomically(path, cp932::Encode(*bytes), saved, result.error)) {
+    const std::string encoded = cp932::Encode(*bytes);
+    result.lossyLines = LossyLines(*bytes, encoded);
+    if (!SaveFileAtomically(path, encoded, saved, result.error)) {
         result.errorNumber = LastFileErrorNumber();
         return result;
     }

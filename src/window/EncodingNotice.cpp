@@ -8,7 +8,10 @@
 #include "window/SaveFailureReason.h"
 
 #include <QStringList>
+#include <QThread>
 #include <QToolButton>
+
+#include <memory>
 
 namespace qorv {
 
@@ -51,12 +54,22 @@ void OfferUtf8Conversion(FormMain& window)
                         .arg(shownPath));
     QToolButton* convert = row->addButton(QStringLiteral("EncodingConvert"), QStringLiteral("Shift_JIS に変換"));
     QObject::connect(convert, &QToolButton::clicked, row, [&window, row, convert, path, shownPath] {
-        const Utf8Conversion result = ConvertUtf8FileToShiftJis(path);
-        row->setMessage(ConversionMessage(result, shownPath));
-        if (result.converted) {
-            convert->hide();
-            window.loadTitles(); // the titles read before were garbled
-        }
+        // A large file takes a good part of a second: convert it beside the
+        // window's thread, which goes on ticking.
+        convert->setEnabled(false);
+        row->setMessage(QStringLiteral("%1 を Shift_JIS に変換しています…").arg(shownPath));
+        auto result = std::make_shared<Utf8Conversion>();
+        QThread* worker = QThread::create([result, path] { *result = ConvertUtf8FileToShiftJis(path); });
+        QObject::connect(worker, &QThread::finished, row, [&window, row, convert, result, shownPath] {
+            row->setMessage(ConversionMessage(*result, shownPath));
+            convert->setEnabled(true);
+            if (result->converted) {
+                convert->hide();
+                window.loadTitles(); // the titles read before were garbled
+            }
+        });
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        worker->start();
     });
     row->show();
 }
