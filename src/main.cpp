@@ -5,6 +5,7 @@
 #include "window/FormMain.h"
 #include "window/QtTranslation.h"
 #include "window/StartupNotices.h"
+#include "window/ViewMenu.h"
 
 #include <QApplication>
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr, discProblem);
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+    qorv::AddViewMenu(window);
     qorv::ShowStartupNotices(window, discProblem);
     window.show();
     return app.exec();
