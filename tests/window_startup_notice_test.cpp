@@ -4,12 +4,17 @@
 #include "disc/CdAudio.h"
 #include "disc/DeviceFactory.h"
 #include "support/DiscImage.h"
+#include "support/FakeMciDevice.h"
+#include "window/SaveFailureNotice.h"
 #include "window/FormMain.h"
 #include "window/NoticeRow.h"
 #include "window/NoticeStack.h"
 #include "window/StartupNotices.h"
 
+#include <QLayout>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +124,38 @@ TEST(StartupNoticeWithDisc, APlayableImageShowsNoNotice)
     FormMain window(cd, dir.path().toStdString(), [] {});
     ShowStartupNotices(window, problem);
     EXPECT_FALSE(window.notices()->anyShown());
+}
+
+} // namespace
+
+namespace {
+
+// The start-up notice and a save failure stand one above the other; the
+// window grows by both and gives back what each took when it is closed.
+TEST(StartupNoticeWithOthers, NoticesStackAndTheWindowFitsThem)
+{
+    test::FakeMciDevice device;
+    CdAudio cd(device);
+    QTemporaryDir dir;
+    FormMain window(cd, dir.filePath(QStringLiteral("missing")).toStdString(), [] {});
+    window.layout()->activate();
+    const int bare = window.height();
+
+    ShowStartupNotices(window, DiscProblem{Kind::ImageMissing, "/x/gone.cue", "/x/gone.cue", "gone"});
+    const int withOne = window.height();
+    EXPECT_GT(withOne, bare);
+    EXPECT_FALSE(window.writeLyrics("s", "k", "v"));
+    EXPECT_GT(window.height(), withOne);
+    auto* disc = window.notices()->findChild<NoticeRow*>(QStringLiteral("DiscProblemNotice"));
+    EXPECT_TRUE(disc->isVisibleTo(&window));
+    EXPECT_TRUE(window.saveFailureNotice()->isVisibleTo(&window));
+
+    window.saveFailureNotice()->dismissButton()->click();
+    EXPECT_EQ(window.height(), withOne);
+    EXPECT_TRUE(disc->isVisibleTo(&window));
+    disc->dismissButton()->click();
+    EXPECT_EQ(window.height(), bare);
+    EXPECT_FALSE(window.statusBar()->isVisible());
 }
 
 } // namespace

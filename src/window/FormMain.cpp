@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
@@ -363,6 +364,12 @@ void FormMain::fitNoticeBar()
 {
     const bool shown = notices_->anyShown();
     noticeBar_->setVisible(shown);
+    // A row shown or hidden just now reaches the bar's height only at its
+    // next (queued) layout request: the status bar sizes its strut to its
+    // widgets there. Ask for it now, to measure afresh.
+    notices_->layout()->invalidate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(noticeBar_, &request);
     // Grow the window by the notices, so that they cover none of the controls
     // in view; a maximised window keeps its size.
     const int growth = shown ? noticeBar_->sizeHint().height() : 0;
