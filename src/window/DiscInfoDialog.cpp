@@ -32,6 +32,7 @@ DiscInfoDialog::DiscInfoDialog(const std::string& discKey, int trackCount, const
 {
     setObjectName(QStringLiteral("DiscInfoDialog"));
     setWindowTitle(QStringLiteral("ディスク情報"));
+    setMinimumWidth(480); // the section names on as few lines as they fit
     const bool haveDisc = !key_.isEmpty();
 
     auto* form = new QFormLayout;

@@ -255,8 +255,7 @@ void FormMain::placeControl(QWidget* control)
 
 void FormMain::placeControls()
 {
-    const QObjectList children = client_->children(); // raise() reorders the live list
-    for (QObject* child : children) {
+    for (QObject* child : client_->children()) {
         auto* control = qobject_cast<QWidget*>(child);
         if (control != nullptr && twips_.contains(control))
             placeControl(control);
