@@ -4,7 +4,10 @@
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
 #include "window/LyricsMenu.h"
+#include "window/QtTranslation.h"
+#include "window/StartupNotices.h"
 #include "window/TempoMenu.h"
+#include "window/ViewMenu.h"
 
 #include <QApplication>
 
@@ -35,14 +38,18 @@ qorv::DeviceSettings ReadDeviceSettings(const std::filesystem::path& programDire
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qorv::LoadQtJapaneseTranslation(app);
 
     const std::filesystem::path programDirectory = qorv::ProgramDirectory();
+    qorv::DiscProblem discProblem;
     const std::unique_ptr<qorv::MciDevice> device =
-        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr);
+        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr, discProblem);
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+    qorv::AddViewMenu(window);
     new qorv::TempoMenu(window, cd.tempoControl()); // owned by the window
     new qorv::LyricsMenu(window, cd);               // owned by the window
+    qorv::ShowStartupNotices(window, discProblem);
     window.show();
     return app.exec();
 }

@@ -117,3 +117,33 @@ TEST(QorvProfileTool, FailedSaveExitsWithOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QorvProfileTool, SetWarnsAboutAValueThatWillNotReadBackWhole)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    std::string longValue;
+    for (int i = 0; i < 130; ++i)
+        longValue += "表";
+    const struct {
+        const char* name;
+        std::string value;
+        std::string warning; // "" for none
+    } cases[] = {
+        {"fine", "朝の光?", ""},
+        {"not in Shift_JIS", "歌😀", "the value holds characters Shift_JIS cannot hold (😀); they are stored as ?"},
+        {"too long", longValue, "the value takes 260 bytes; the program reads only the first 255, so it loses \"表表表\""},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunProfileTool({"set", data, "s", "Title", c.value});
+        EXPECT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
+        if (c.warning.empty())
+            EXPECT_EQ(outcome.err, "") << c.name;
+        else
+            EXPECT_NE(outcome.err.find(c.warning), std::string::npos) << c.name << ": " << outcome.err;
+    }
+}
+
+} // namespace

@@ -2,15 +2,13 @@
 // file among them) from the command line, through the program's own code.
 
 #include "lyrics/LyricsFile.h"
-#include "lyrics/LyricsImport.h"
-#include "profile/Cp932.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
-#include "profile/ProfileNames.h"
+#include "profile/StoredForm.h"
+#include "profile/Utf8DataFile.h"
 #include "profile/Utf8.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -27,7 +25,8 @@ int Usage()
 {
     std::cerr << "usage: qorv-profile get FILE SECTION KEY [DEFAULT]\n"
                  "       qorv-profile set FILE SECTION KEY VALUE\n"
-                 "       qorv-profile import-lines FILE SECTION TEXTFILE\n";
+                 "       qorv-profile import-lines FILE SECTION TEXTFILE\n"
+                 "       qorv-profile convert FILE   (a UTF-8 file to Shift_JIS, the old one kept as FILE.utf8.bak)\n";
     return kExitBadInput;
 }
 
@@ -52,18 +51,21 @@ bool IsLineKeyFrom(std::string_view key, std::size_t lineCount)
     return index >= lineCount;
 }
 
-// Tells the user about lines the program will not show as they are.
-void WarnAboutLine(std::size_t number, const std::string& line, bool shiftJis)
+// Tells the user about a value the program will not read back as given.
+void WarnAboutValue(const std::string& what, const std::string& value, const std::string& file)
 {
-    const std::string value = qorv::CleanProfileText(line);
-    const std::string stored = shiftJis ? qorv::cp932::Encode(value) : value;
-    const auto questionMarks = [](std::string_view text) { return std::count(text.begin(), text.end(), '?'); };
-    if (shiftJis && questionMarks(stored) != questionMarks(value))
-        std::cerr << "qorv-profile: warning: line " << number
-                  << " holds characters Shift_JIS cannot hold; they are stored as ?\n";
-    if (stored.size() > qorv::ProfileFile::kMaxValueBytes)
-        std::cerr << "qorv-profile: warning: line " << number << " takes " << stored.size()
-                  << " bytes; the program reads only the first " << qorv::ProfileFile::kMaxValueBytes << "\n";
+    const qorv::StoredForm form = qorv::StoredFormOf(value, file);
+    if (!form.lost.empty()) {
+        std::string characters;
+        for (const std::string& c : form.lost)
+            characters += (characters.empty() ? "" : " ") + c;
+        std::cerr << "qorv-profile: warning: " << what << " holds characters Shift_JIS cannot hold (" << characters
+                  << "); they are stored as ?\n";
+    }
+    if (!form.cutTail.empty())
+        std::cerr << "qorv-profile: warning: " << what << " takes " << form.storedBytes
+                  << " bytes; the program reads only the first " << qorv::ProfileFile::kMaxValueBytes
+                  << ", so it loses \"" << form.cutTail << "\"\n";
 }
 
 int ImportLines(const std::string& file, const std::string& section, const std::string& textFile)
@@ -90,10 +92,9 @@ int ImportLines(const std::string& file, const std::string& section, const std::
         return kExitBadInput;
     }
     const std::vector<std::string> lines = qorv::lyrics::SplitLines(text);
-    const bool shiftJis = qorv::lyrics::IsShiftJisDataFile(file);
     std::vector<std::pair<std::string, std::string>> values;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        WarnAboutLine(i + 1, lines[i], shiftJis);
+        WarnAboutValue("line " + std::to_string(i + 1), lines[i], file);
         values.emplace_back("W" + std::to_string(i), lines[i]);
     }
     const std::size_t count = lines.size();
@@ -102,6 +103,20 @@ int ImportLines(const std::string& file, const std::string& section, const std::
         std::cerr << "qorv-profile: cannot save " << file << ": " << qorv::LastWriteIniError() << "\n";
         return kExitWriteFailed;
     }
+    return 0;
+}
+
+int Convert(const std::string& file)
+{
+    const qorv::Utf8Conversion result = qorv::ConvertUtf8FileToShiftJis(file);
+    if (!result.converted) {
+        std::cerr << "qorv-profile: " << result.error << "\n";
+        return result.backupPath.empty() ? kExitBadInput : kExitWriteFailed; // nothing read, or nothing saved
+    }
+    std::cout << "converted " << file << " to Shift_JIS; the old file is kept as " << result.backupPath << "\n";
+    for (const std::size_t line : result.lossyLines)
+        std::cerr << "qorv-profile: warning: line " << line
+                  << " holds characters Shift_JIS cannot hold; they are now ?\n";
     return 0;
 }
 
@@ -125,12 +140,15 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "set" && args.size() == 5) {
+        WarnAboutValue("the value", args[4], args[1]);
         if (!qorv::WriteIniString(args[2], args[3], args[4], args[1])) {
             std::cerr << "qorv-profile: cannot save " << args[1] << ": " << qorv::LastWriteIniError() << "\n";
             return kExitWriteFailed;
         }
         return 0;
     }
+    if (command == "convert" && args.size() == 2)
+        return Convert(args[1]);
     if (command == "import-lines" && args.size() == 4)
         return ImportLines(args[1], args[2], args[3]);
     return Usage();

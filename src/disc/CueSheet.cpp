@@ -27,7 +27,85 @@ std::string fileType(const std::string& line)
     return blank == std::string::npos ? std::string() : upper(trimmed.substr(blank + 1));
 }
 
+// The file name of a FILE line: quoted, or the first word after FILE.
+std::string fileName(const std::string& line)
+{
+    const auto open = line.find('"');
+    const auto close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close != std::string::npos)
+        return line.substr(open + 1, close - open - 1);
+    std::istringstream words(line);
+    std::string keyword;
+    std::string name;
+    words >> keyword >> name;
+    return name;
+}
+
+// Sectors of an INDEX line's MM:SS:FF, or -1 when it is malformed.
+long indexSectors(std::istringstream& words)
+{
+    int number = 0;
+    std::string time;
+    int minutes = 0, seconds = 0, frames = 0;
+    char colon1 = 0, colon2 = 0;
+    if (!(words >> number >> time))
+        return -1;
+    std::istringstream parts(time);
+    if (!(parts >> minutes >> colon1 >> seconds >> colon2 >> frames) || colon1 != ':' || colon2 != ':')
+        return -1;
+    return (static_cast<long>(minutes) * 60 + seconds) * 75 + frames;
+}
+
 } // namespace
+
+DiscProblem DiagnoseCueSheet(const std::string& cuePath)
+{
+    constexpr long kBytesPerSector = 2352;
+    const std::filesystem::path folder = std::filesystem::absolute(cuePath).parent_path();
+    std::ifstream in(cuePath);
+    std::string line;
+    std::string current;   // the FILE being read, absolute
+    bool binary = false;   // BINARY or MOTOROLA: sectors of raw audio
+    long lastIndex = -1;   // the last INDEX placed in the current file, in sectors
+    const auto checkFile = [&]() -> DiscProblem {
+        if (current.empty() || !binary)
+            return {};
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(current, ec);
+        if (ec)
+            return {};
+        const auto bytes = static_cast<long long>(size);
+        if (bytes % kBytesPerSector != 0 || (lastIndex >= 0 && bytes / kBytesPerSector <= lastIndex))
+            return {DiscProblem::Kind::ImageShort, current, cuePath,
+                    "the file " + current + " holds " + std::to_string(bytes) + " bytes, shorter than " + cuePath
+                        + " says"};
+        return {};
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        keyword = upper(keyword);
+        if (keyword == "FILE") {
+            if (DiscProblem problem = checkFile(); problem.kind != DiscProblem::Kind::None)
+                return problem;
+            const std::string name = fileName(line);
+            current = name.empty() ? std::string() : (folder / name).lexically_normal().string();
+            const std::string type = fileType(line);
+            binary = type == "BINARY" || type == "MOTOROLA";
+            lastIndex = -1;
+            std::error_code ec;
+            if (!current.empty() && !std::filesystem::exists(current, ec))
+                return {DiscProblem::Kind::ImageFileMissing, current, cuePath,
+                        "the file " + current + " named in " + cuePath + " does not exist"};
+        } else if (keyword == "INDEX") {
+            lastIndex = std::max(lastIndex, indexSectors(words));
+        }
+    }
+    return checkFile();
+}
 
 std::set<int> BigEndianTracksOfCue(const std::string& cuePath)
 {

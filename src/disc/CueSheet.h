@@ -1,5 +1,7 @@
 #pragma once
 
+#include "disc/DiscProblem.h"
+
 #include <set>
 #include <string>
 
@@ -19,5 +21,11 @@ std::set<int> BigEndianTracksOfToc(const std::string& tocPath);
 // .toc's own: the .toc's text with every relative file name made absolute
 // from `tocPath`'s folder. Empty when a name cannot be rewritten safely.
 std::string TocWithAbsoluteFiles(const std::string& tocPath);
+
+// Why a cue sheet that libcdio refused cannot be played, where the sheet
+// shows it: a FILE it names that does not exist (ImageFileMissing), or a
+// binary file that ends before an INDEX the sheet places in it or in the
+// middle of a sector (ImageShort). Kind::None when the sheet shows neither.
+DiscProblem DiagnoseCueSheet(const std::string& cuePath);
 
 } // namespace qorv

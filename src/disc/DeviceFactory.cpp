@@ -1,6 +1,7 @@
 #include "disc/DeviceFactory.h"
 
 #include "disc/CdAudioDevice.h"
+#include "disc/CueSheet.h"
 #include "disc/DeferredOutput.h"
 #include "disc/DriveDisc.h"
 #include "disc/NullOutput.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace qorv {
 
@@ -20,21 +22,66 @@ bool isNone(std::string value)
     return value == "none";
 }
 
+bool endsWithCue(const std::string& path)
+{
+    return path.size() >= 4
+        && std::equal(path.end() - 4, path.end(), ".cue", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 } // namespace
 
+std::shared_ptr<Disc> OpenConfiguredDisc(const DeviceSettings& settings, DiscProblem& problem)
+{
+    using Kind = DiscProblem::Kind;
+    std::string reason;
+    if (settings.image.empty()) {
+        std::shared_ptr<Disc> disc = DriveDisc::openDrive(settings.drive, reason);
+        if (!disc) {
+            // DriveDisc says "... not found" when libcdio finds no such drive.
+            const bool noDrive = reason.find("not found") != std::string::npos || reason.starts_with("no CD drive");
+            problem = {noDrive ? Kind::NoDrive : Kind::NoDisc, settings.drive, {}, reason};
+        }
+        return disc;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(settings.image, ec)) {
+        problem = {Kind::ImageMissing, settings.image, settings.image, "disc image " + settings.image + " does not exist"};
+        return nullptr;
+    }
+    std::shared_ptr<Disc> disc = DriveDisc::openImage(settings.image, reason);
+    if (disc)
+        return disc;
+    // libcdio blames the table of contents for a sheet whose audio file is
+    // missing or cut short: the sheet itself tells which.
+    problem = endsWithCue(settings.image) ? DiagnoseCueSheet(settings.image) : DiscProblem{};
+    if (problem.kind == Kind::None)
+        problem = {Kind::ImageUnreadable, settings.image, settings.image, reason};
+    return nullptr;
+}
+
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics)
+{
+    DiscProblem ignored;
+    return CreateCdAudioDevice(settings, diagnostics, ignored);
+}
+
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics,
+                                               DiscProblem& problem)
 {
     static const SteadyClock clock;
 
     CdAudioDevice::DiscOpener opener = [settings](std::string& reason) -> std::shared_ptr<Disc> {
-        if (!settings.image.empty())
-            return DriveDisc::openImage(settings.image, reason);
-        return DriveDisc::openDrive(settings.drive, reason);
+        DiscProblem later;
+        std::shared_ptr<Disc> disc = OpenConfiguredDisc(settings, later);
+        reason = later.detail;
+        return disc;
     };
-    std::string reason;
-    std::shared_ptr<Disc> disc = opener(reason);
+    problem = {};
+    std::shared_ptr<Disc> disc = OpenConfiguredDisc(settings, problem);
     if (!disc)
-        diagnostics << "qorv: " << reason << "; playing as with no disc\n";
+        diagnostics << "qorv: " << problem.detail << "; playing as with no disc\n";
 
     const auto silent = [] { return std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread); };
     std::unique_ptr<AudioOutput> output;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disc/DiscProblem.h"
 #include "disc/MciDevice.h"
 
 #include <memory>
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace qorv {
+
+class Disc;
 
 // The [cdaudio] settings of qorv.ini.
 struct DeviceSettings {
@@ -23,5 +26,12 @@ struct DeviceSettings {
 // thread: `diagnostics` must outlive the device and take writes from any
 // thread (std::cerr does).
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics);
+// The same, and why no disc was found at start-up (Kind::None when one was),
+// for the window to tell the user.
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics,
+                                               DiscProblem& problem);
+
+// The disc the settings name, or null with the reason.
+std::shared_ptr<Disc> OpenConfiguredDisc(const DeviceSettings& settings, DiscProblem& problem);
 
 } // namespace qorv

@@ -18,8 +18,12 @@ namespace {
 // Offsets into a file are kept in 32 bits.
 constexpr std::int64_t kMaxFileBytes = 0x7FFFFFFF;
 
+thread_local int lastErrorNumber = 0;
+
+// The system's words for `code`, noted as the reason of this failure.
 std::string SystemError(int code)
 {
+    lastErrorNumber = code;
     return std::strerror(code);
 }
 
@@ -114,6 +118,11 @@ std::string TemporaryName(const std::string& path)
 
 } // namespace
 
+int LastFileErrorNumber()
+{
+    return lastErrorNumber;
+}
+
 FileIdentity FileIdentity::Of(const struct stat& status)
 {
     FileIdentity identity;
@@ -129,6 +138,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
                                          std::string& error)
 {
     missing = false;
+    lastErrorNumber = 0;
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         missing = errno == ENOENT;
@@ -191,6 +201,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
 bool SaveFileAtomically(const std::string& requestedPath, std::string_view bytes, FileIdentity& saved,
                         std::string& error)
 {
+    lastErrorNumber = 0;
     const std::string path = ResolveLink(requestedPath);
     const std::string folder = FolderOf(path);
 

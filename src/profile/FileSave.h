@@ -35,4 +35,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
 // removed, `error` says which step failed and why, and false is returned.
 bool SaveFileAtomically(const std::string& path, std::string_view bytes, FileIdentity& saved, std::string& error);
 
+// The errno of the step that made this thread's last ReadWholeFile or
+// SaveFileAtomically fail; 0 after a success, or when the step failed for a
+// reason of its own (not a regular file, too large).
+int LastFileErrorNumber();
+
 } // namespace qorv

@@ -31,6 +31,7 @@ std::map<std::string, CachedFile> cache;
 std::uint64_t useCounter = 0;
 
 thread_local std::string lastWriteError;
+thread_local int lastWriteErrorNumber = 0;
 
 std::string UpToNul(std::string_view text)
 {
@@ -64,8 +65,10 @@ ProfileFile* CurrentFile(const std::string& path, bool forWrite, std::string& er
     if (cached != cache.end())
         cache.erase(cached);
     if (!exists && !(forWrite && statError == ENOENT)) {
-        if (forWrite)
+        if (forWrite) {
             error = "cannot examine " + path + ": " + std::strerror(statError);
+            lastWriteErrorNumber = statError;
+        }
         return nullptr;
     }
 
@@ -94,9 +97,12 @@ bool EditAndSave(const std::string& path, Edit edit)
 {
     std::string error;
     std::lock_guard lock(cacheMutex);
+    lastWriteErrorNumber = 0;
     ProfileFile* file = CurrentFile(path, true, error);
     if (file == nullptr) {
         lastWriteError = error;
+        if (lastWriteErrorNumber == 0)
+            lastWriteErrorNumber = LastFileErrorNumber();
         return false;
     }
     edit(*file);
@@ -105,6 +111,7 @@ bool EditAndSave(const std::string& path, Edit edit)
     if (!SaveFileAtomically(path, file->fileBytes(scratch), saved, error)) {
         cache.erase(path);
         lastWriteError = error;
+        lastWriteErrorNumber = LastFileErrorNumber();
         return false;
     }
     cache[path].identity = saved;
@@ -152,6 +159,11 @@ bool EditIniSection(std::string_view section, const std::vector<std::pair<std::s
 std::string LastWriteIniError()
 {
     return lastWriteError;
+}
+
+int LastWriteIniErrorNumber()
+{
+    return lastWriteErrorNumber;
 }
 
 std::size_t CachedProfileBytes(const std::string& filePath)

@@ -29,4 +29,8 @@ bool WriteIniString(std::string_view section, std::string_view key,
 // in /data: Read-only file system". Empty after a write that succeeded.
 std::string LastWriteIniError();
 
+// The system's error number (errno) behind that failure, so that callers can
+// name the common causes in their own words; 0 when there was none.
+int LastWriteIniErrorNumber();
+
 } // namespace qorv

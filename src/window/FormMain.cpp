@@ -5,13 +5,16 @@
 #include "profile/ProgramDirectory.h"
 #include "window/CaptionLabel.h"
 #include "window/LyricOverlay.h"
+#include "window/NoticeStack.h"
 #include "window/SaveFailureNotice.h"
+#include "window/SaveFailureReason.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
@@ -70,11 +73,13 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
 
     noticeBar_ = new QStatusBar(this);
     noticeBar_->setSizeGripEnabled(false);
-    saveNotice_ = new SaveFailureNotice(noticeBar_);
-    noticeBar_->addWidget(saveNotice_, 1);
+    notices_ = new NoticeStack(noticeBar_);
+    saveNotice_ = new SaveFailureNotice;
+    notices_->add(saveNotice_);
+    noticeBar_->addWidget(notices_, 1);
     setStatusBar(noticeBar_);
     noticeBar_->hide();
-    connect(saveNotice_, &SaveFailureNotice::dismissed, this, &FormMain::dismissSaveFailure);
+    connect(notices_, &NoticeStack::changed, this, &FormMain::fitNoticeBar);
 
     resize(twipsToPixelsX(kClientWidthTwips), menuBar()->sizeHint().height() + twipsToPixelsY(kClientHeightTwips));
 
@@ -166,8 +171,16 @@ void FormMain::buildControls()
     labelNowTime_ = label("LabelNowTime");
     labelShowTime_ = label("LabelShowTime");
 
-    // The red part of a lyric line is drawn over the black line.
+    // The red part of a lyric line is drawn over the black line. Text boxes
+    // and buttons stand above every label: on a long disc the arrangement
+    // moves the labels over Text1 and Command1, and a label on top would
+    // take their clicks.
     labelKashiRed_->raise();
+    const QObjectList children = client_->children(); // raise() reorders the live list
+    for (QObject* child : children) {
+        if (qobject_cast<QPushButton*>(child) != nullptr || qobject_cast<QLineEdit*>(child) != nullptr)
+            static_cast<QWidget*>(child)->raise();
+    }
     lyricOverlay_ = new LyricOverlay(labelKashiBlack_, labelKashiRed_, this);
 
     connect(command2_, &QPushButton::clicked, this, &FormMain::command2Click);
@@ -313,7 +326,7 @@ bool FormMain::write(std::string_view section, std::string_view key, std::string
 {
     if (WriteIniString(section, key, value, ProfilePath(programDirectory_, fileName)))
         return true;
-    reportSaveFailure(fromUtf8(fileName), fromUtf8(LastWriteIniError()));
+    reportSaveFailure(fromUtf8(fileName), SaveFailureReason(LastWriteIniErrorNumber(), fromUtf8(LastWriteIniError())));
     return false;
 }
 
@@ -338,23 +351,31 @@ void FormMain::reportSaveFailure(const QString& fileName, const QString& reason)
 void FormMain::showNotice(const QString& message)
 {
     saveNotice_->setMessage(message);
-    if (noticeBar_->isHidden()) {
-        noticeBar_->show();
-        // Grow the window by the notice, so that it covers none of the controls
-        // in view; a maximised window keeps its size.
-        if (!isMaximized() && !isFullScreen()) {
-            noticeGrowth_ = noticeBar_->sizeHint().height();
-            resize(width(), height() + noticeGrowth_);
-        }
-    }
+    saveNotice_->show();
 }
 
 void FormMain::dismissSaveFailure()
 {
-    noticeBar_->hide();
-    if (noticeGrowth_ > 0 && !isMaximized() && !isFullScreen())
-        resize(width(), height() - noticeGrowth_);
-    noticeGrowth_ = 0;
+    saveNotice_->hide();
+}
+
+void FormMain::fitNoticeBar()
+{
+    const bool shown = notices_->anyShown();
+    noticeBar_->setVisible(shown);
+    // A row shown or hidden just now reaches the bar's height only at its
+    // next (queued) layout request: the status bar sizes its strut to its
+    // widgets there. Ask for it now, to measure afresh.
+    notices_->layout()->invalidate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(noticeBar_, &request);
+    // Grow the window by the notices, so that they cover none of the controls
+    // in view; a maximised window keeps its size.
+    const int growth = shown ? noticeBar_->sizeHint().height() : 0;
+    if (isMaximized() || isFullScreen())
+        return;
+    resize(width(), height() - noticeGrowth_ + growth);
+    noticeGrowth_ = growth;
 }
 
 } // namespace qorv

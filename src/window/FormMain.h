@@ -27,6 +27,7 @@ namespace qorv {
 
 class CdAudio;
 class LyricOverlay;
+class NoticeStack;
 class SaveFailureNotice;
 
 // The program's only window and the owner of all its state.
@@ -95,6 +96,9 @@ public:
     int frameDecorationHeight() const;
 
     // Start-up, shut-down, arrangement, About (StartUpShutDown.cpp).
+    // Steps 4 to 6 of the load: the caption, Text3, the track buttons and
+    // Text2 from the stored titles; again after the data file was converted.
+    void loadTitles();
     void SetDefaultHaichi();
     std::unique_ptr<QMessageBox> createAboutBox();
     void About();
@@ -134,6 +138,8 @@ public:
     // Shows `message` in the same notice place (any earlier message replaced).
     void showNotice(const QString& message);
     SaveFailureNotice* saveFailureNotice() const { return saveNotice_; }
+    // Every notice of the bar at the window's lower edge, the save notice first.
+    NoticeStack* notices() const { return notices_; }
     // WriteIniString into the lyrics data file / the settings file; a failed
     // write is reported through reportSaveFailure. Returns whether it was saved.
     bool writeLyrics(std::string_view section, std::string_view key, std::string_view value);
@@ -160,6 +166,7 @@ private:
     void placeControls(); // every control again, from its twips
     void applyOuterHeight();
     void dismissSaveFailure();
+    void fitNoticeBar(); // shows the bar while a notice is shown, the window grown by it
     bool write(std::string_view section, std::string_view key, std::string_view value,
                std::string_view fileName);
 
@@ -228,6 +235,7 @@ private:
     QAction* m05_ = nullptr;
     QAction* m07_ = nullptr;
     QStatusBar* noticeBar_ = nullptr;
+    NoticeStack* notices_ = nullptr;
     SaveFailureNotice* saveNotice_ = nullptr;
     int noticeGrowth_ = 0; // pixels the window grew to show the notice
 

@@ -31,7 +31,16 @@ void FormMain::Load()
     cd_.SendToSendCommandToMCI("set cdaudio time format tmsf");
     lastTrackIndex_ = cd_.GetNumberOfTracks() - 1;
     discKey_ = cd_.GetTotalTime();
+    loadTitles();
+    SetDefaultHaichi();
 
+    const int interval = TickIntervalFromText(ReadIniString("Config", "TimerInterval", "100", settingsPath()));
+    timer1_->setInterval(interval);
+    text1_->setText(QString::number(interval));
+}
+
+void FormMain::loadTitles()
+{
     const std::string lyrics = lyricsPath();
     const QString discTitle = QString::fromStdString(ReadIniString(discKey_, "Title", "", lyrics));
     setCaption(discTitle + QStringLiteral(" Support System"));
@@ -52,12 +61,6 @@ void FormMain::Load()
             text2_[i]->setText(title);
         }
     }
-
-    SetDefaultHaichi();
-
-    const int interval = TickIntervalFromText(ReadIniString("Config", "TimerInterval", "100", settingsPath()));
-    timer1_->setInterval(interval);
-    text1_->setText(QString::number(interval));
 }
 
 void FormMain::SetDefaultHaichi()

@@ -3,6 +3,7 @@
 #include "window/FormMain.h"
 
 #include "window/SaveFailureNotice.h"
+#include "window/StoredTitles.h"
 #include "window/TickInterval.h"
 
 #include <QLineEdit>
@@ -41,14 +42,21 @@ QString takeTitle(QLineEdit* box)
 
 void FormMain::command2Click()
 {
-    writeLyrics(discKey_, "Title", takeTitle(text3_).toStdString());
+    // Each box shows its title as the data file keeps it, and the notice
+    // tells what a title lost on the way.
+    StoredTitles stored(lyricsPath());
+    const QString discTitle = takeTitle(text3_);
+    writeLyrics(discKey_, "Title", discTitle.toStdString());
+    stored.show(text3_, discTitle, QStringLiteral("ディスクのタイトル"));
     // Only the tracks that have a slot have a box to take a title from.
     const int lastSlot = std::min(lastTrackIndex_, kTrackSlots - 1);
     for (int i = 0; i <= lastSlot; ++i) {
         const QString title = takeTitle(text2_[i]);
         writeLyrics(trackSection(i + 1), "Title", title.toStdString());
-        setMusicListCaption(i, title);
+        stored.show(text2_[i], title, QStringLiteral("トラック %1").arg(i + 1));
+        setMusicListCaption(i, text2_[i]->text());
     }
+    stored.tell(*this);
 }
 
 QString FormMain::intervalRejectedMessage(int currentIntervalMs)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace qorv {
+
+// Why the device found no disc to play, for the window to tell the user.
+// `detail` is the technical reason in English (libcdio's words and the like);
+// a disc source that knows no finer kind reports Kind::ImageUnreadable with
+// its own reason there, and that reason reaches the user as it is.
+struct DiscProblem {
+    enum class Kind {
+        None,            // a disc was found
+        NoDrive,         // no CD drive (the default one, or `path`)
+        NoDisc,          // the drive `path` (empty: the default drive) holds no readable disc
+        ImageMissing,    // the image `path` set in the settings does not exist
+        ImageFileMissing, // the image's sheet names the file `path`, which does not exist
+        ImageShort,      // the file `path` is shorter than the image's sheet says
+        ImageUnreadable, // the image `path` cannot be read, for the reason in `detail`
+    };
+    Kind kind = Kind::None;
+    std::string path;   // the drive, the image or the image's data file meant
+    std::string image;  // the image set in the settings, when there is one
+    std::string detail;
+};
+
+} // namespace qorv

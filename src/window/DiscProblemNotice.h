@@ -1,0 +1,19 @@
+#pragma once
+
+#include "disc/DiscProblem.h"
+
+#include <QString>
+
+namespace qorv {
+
+class FormMain;
+
+// What the notice says when there is no disc to play: the cause in Japanese,
+// what to do about it, and the full path of the file meant. `settingsPath` is
+// qorv.ini's, where Image= and Drive= are set. Empty for Kind::None.
+QString DiscProblemMessage(const DiscProblem& problem, const QString& settingsPath);
+
+// Shows that message in the window's notice bar (row "DiscProblemNotice").
+void ShowDiscProblem(FormMain& window, const DiscProblem& problem);
+
+} // namespace qorv

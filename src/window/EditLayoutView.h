@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QSize;
+
+namespace qorv {
+
+class FormMain;
+
+// 表示 → 編集用の表示: when checked, the window opens (and is made, when
+// checked now) at the size that shows every control, the recorder's buttons
+// and the title boxes included, instead of the arrangement's size, which
+// leaves them below and right of the window's edge. Remembered in qorv.ini
+// ([View] EditLayout=1 or 0); unchecked is the arrangement's size.
+class EditLayoutView : public QObject {
+    Q_OBJECT
+public:
+    explicit EditLayoutView(FormMain& window);
+
+    QAction* action() const { return action_; }
+    // The window's size that shows every control shown now.
+    QSize wholeSize() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void toggled(bool checked);
+    void apply(bool checked);
+    int noticeHeight(int width) const; // of the notice bar, 0 when hidden
+
+    FormMain& window_;
+    QAction* action_;
+};
+
+} // namespace qorv

@@ -1,0 +1,14 @@
+#include "window/StartupNotices.h"
+
+#include "window/DiscProblemNotice.h"
+#include "window/EncodingNotice.h"
+
+namespace qorv {
+
+void ShowStartupNotices(FormMain& window, const DiscProblem& discProblem)
+{
+    ShowDiscProblem(window, discProblem);
+    OfferUtf8Conversion(window);
+}
+
+} // namespace qorv

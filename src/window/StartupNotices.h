@@ -1,0 +1,13 @@
+#pragma once
+
+#include "disc/DiscProblem.h"
+
+namespace qorv {
+
+class FormMain;
+
+// What the window tells the user as it opens: why there is no disc, and a
+// lyrics data file that was saved in the wrong encoding.
+void ShowStartupNotices(FormMain& window, const DiscProblem& discProblem);
+
+} // namespace qorv

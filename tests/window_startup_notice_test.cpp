@@ -1,0 +1,161 @@
+// What the window says at start-up when the settings name no disc it can
+// play: the real device factory on real files, the notice it gives.
+
+#include "disc/CdAudio.h"
+#include "disc/DeviceFactory.h"
+#include "support/DiscImage.h"
+#include "support/FakeMciDevice.h"
+#include "window/SaveFailureNotice.h"
+#include "window/FormMain.h"
+#include "window/NoticeRow.h"
+#include "window/NoticeStack.h"
+#include "window/StartupNotices.h"
+
+#include <QLayout>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace qorv;
+using Kind = DiscProblem::Kind;
+
+namespace {
+
+struct Case {
+    const char* name;
+    Kind kind;
+    std::vector<std::string> saying; // in the notice; "{dir}" is the program's folder
+};
+
+class StartupNotice : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    std::string folder() const { return dir.path().toStdString(); }
+
+    // The settings each case starts with, files made as the case needs.
+    DeviceSettings settingsFor(const std::string& name)
+    {
+        DeviceSettings settings;
+        settings.output = "none";
+        test::ImageLayout layout;
+        layout.tracks = {{150}, {150}, {150}};
+        if (name == "no drive") {
+            settings.drive = "/dev/qorv-no-such-drive";
+        } else if (name == "missing image") {
+            settings.image = folder() + "/gone.cue";
+        } else if (name == "truncated image") {
+            settings.image = test::WriteDiscImage(folder(), "cut", layout);
+            std::filesystem::resize_file(folder() + "/cut.bin", 2352 * 200); // track 3 starts at 300
+        } else if (name == "missing audio file") {
+            settings.image = test::WriteDiscImage(folder(), "nobin", layout);
+            std::filesystem::remove(folder() + "/nobin.bin");
+        } else if (name == "garbage sheet") {
+            settings.image = folder() + "/garbage.cue";
+            std::ofstream(settings.image) << "this is no cue sheet\n\x01\x02\n";
+        }
+        return settings;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_P(StartupNotice, TellsTheCauseWhatToDoAndTheFileMeant)
+{
+    const Case& c = GetParam();
+    std::ostringstream diagnostics;
+    DiscProblem problem;
+    const std::unique_ptr<MciDevice> device = CreateCdAudioDevice(settingsFor(c.name), diagnostics, problem);
+    EXPECT_EQ(problem.kind, c.kind);
+    EXPECT_NE(diagnostics.str().find(problem.detail), std::string::npos) << diagnostics.str(); // stderr still told
+
+    CdAudio cd(*device);
+    FormMain window(cd, folder(), [] {});
+    ShowStartupNotices(window, problem);
+    NoticeRow* notice = window.notices()->findChild<NoticeRow*>(QStringLiteral("DiscProblemNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(&window));
+    const std::string message = notice->message().toStdString();
+    for (std::string expected : c.saying) {
+        for (auto at = expected.find("{dir}"); at != std::string::npos; at = expected.find("{dir}"))
+            expected.replace(at, 5, folder());
+        EXPECT_NE(message.find(expected), std::string::npos) << "missing \"" << expected << "\" in: " << message;
+    }
+    EXPECT_EQ(message.find("table of contents"), std::string::npos) << message;
+
+    // The caption stays what the clock makes of a device with no disc.
+    window.timer1Tick();
+    EXPECT_EQ(window.caption(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StartupNotice,
+    ::testing::Values(
+        Case{"no drive", Kind::NoDrive, {"CD ドライブ /dev/qorv-no-such-drive が見つかりません", "{dir}/qorv.ini", "Drive=", "Image="}},
+        Case{"missing image", Kind::ImageMissing, {"イメージファイル {dir}/gone.cue が見つかりません", "{dir}/qorv.ini", "Image="}},
+        Case{"truncated image", Kind::ImageShort, {"{dir}/cut.bin は {dir}/cut.cue に書かれた長さより短く", "途中で切れています"}},
+        Case{"missing audio file", Kind::ImageFileMissing, {"イメージファイル {dir}/nobin.bin が見つかりません", "{dir}/nobin.cue"}},
+        Case{"garbage sheet", Kind::ImageUnreadable, {"イメージファイル {dir}/garbage.cue を読めません (理由: ", "{dir}/qorv.ini"}}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
+
+TEST(StartupNoticeWithDisc, APlayableImageShowsNoNotice)
+{
+    QTemporaryDir dir;
+    test::ImageLayout layout;
+    layout.tracks = {{150}, {150}};
+    DeviceSettings settings;
+    settings.output = "none";
+    settings.image = test::WriteDiscImage(dir.path().toStdString(), "good", layout);
+    std::ostringstream diagnostics;
+    DiscProblem problem;
+    const std::unique_ptr<MciDevice> device = CreateCdAudioDevice(settings, diagnostics, problem);
+    EXPECT_EQ(problem.kind, Kind::None);
+    CdAudio cd(*device);
+    FormMain window(cd, dir.path().toStdString(), [] {});
+    ShowStartupNotices(window, problem);
+    EXPECT_FALSE(window.notices()->anyShown());
+}
+
+} // namespace
+
+namespace {
+
+// The start-up notice and a save failure stand one above the other; the
+// window grows by both and gives back what each took when it is closed.
+TEST(StartupNoticeWithOthers, NoticesStackAndTheWindowFitsThem)
+{
+    test::FakeMciDevice device;
+    CdAudio cd(device);
+    QTemporaryDir dir;
+    FormMain window(cd, dir.filePath(QStringLiteral("missing")).toStdString(), [] {});
+    window.layout()->activate();
+    const int bare = window.height();
+
+    ShowStartupNotices(window, DiscProblem{Kind::ImageMissing, "/x/gone.cue", "/x/gone.cue", "gone"});
+    const int withOne = window.height();
+    EXPECT_GT(withOne, bare);
+    EXPECT_FALSE(window.writeLyrics("s", "k", "v"));
+    EXPECT_GT(window.height(), withOne);
+    auto* disc = window.notices()->findChild<NoticeRow*>(QStringLiteral("DiscProblemNotice"));
+    EXPECT_TRUE(disc->isVisibleTo(&window));
+    EXPECT_TRUE(window.saveFailureNotice()->isVisibleTo(&window));
+
+    window.saveFailureNotice()->dismissButton()->click();
+    EXPECT_EQ(window.height(), withOne);
+    EXPECT_TRUE(disc->isVisibleTo(&window));
+    disc->dismissButton()->click();
+    EXPECT_EQ(window.height(), bare);
+    EXPECT_FALSE(window.statusBar()->isVisible());
+}
+
+} // namespace
