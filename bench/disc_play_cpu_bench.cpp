@@ -5,7 +5,7 @@
 //   build/bench/disc_play_cpu_bench
 
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
 #include "disc/NullOutput.h"
 #include "disc/SteadyClock.h"
 #include "support/DiscImage.h"
@@ -55,7 +55,7 @@ void BM_PlayWithNullOutput(benchmark::State& state)
         return test::WriteDiscImage(dir.string(), "cpu", layout);
     }();
     std::string error;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(image, error);
+    std::shared_ptr<Disc> disc = OpenImageDisc(image, error);
     if (!disc) {
         state.SkipWithError(error.c_str());
         return;

@@ -2,7 +2,7 @@
 // checked against the frame index the generated disc encodes in its samples.
 
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
 #include "support/DiscImage.h"
 #include "support/FakeDisc.h"
 #include "support/RecordingOutput.h"
@@ -102,7 +102,7 @@ TEST_P(PlaybackOfImage, PlaysEveryAudioFrameOnceAndInOrder)
     std::string error;
     const std::string directory = dir.path().toStdString();
     const bool toc = std::string(c.name).rfind("toc", 0) == 0;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(
+    std::shared_ptr<Disc> disc = OpenImageDisc(
         toc ? WriteTocImage(directory, c.name, c.layout) : WriteDiscImage(directory, c.name, c.layout), error);
     ASSERT_TRUE(disc) << error;
     Rig rig(disc);

@@ -3,6 +3,7 @@
 #include "disc/CdAudioDevice.h"
 #include "disc/DeferredOutput.h"
 #include "disc/DriveDisc.h"
+#include "disc/ImageDisc.h"
 #include "disc/NullOutput.h"
 #include "disc/PortAudioOutput.h"
 #include "disc/SteadyClock.h"
@@ -22,19 +23,28 @@ bool isNone(std::string value)
 
 } // namespace
 
-std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics)
+std::shared_ptr<Disc> OpenImageDisc(const std::string& path, std::string& reason)
+{
+    if (ImageDisc::isSheet(path))
+        return ImageDisc::open(path, reason);
+    return DriveDisc::openImage(path, reason);
+}
+
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics, DiscText* text)
 {
     static const SteadyClock clock;
 
     CdAudioDevice::DiscOpener opener = [settings](std::string& reason) -> std::shared_ptr<Disc> {
         if (!settings.image.empty())
-            return DriveDisc::openImage(settings.image, reason);
+            return OpenImageDisc(settings.image, reason);
         return DriveDisc::openDrive(settings.drive, reason);
     };
     std::string reason;
     std::shared_ptr<Disc> disc = opener(reason);
     if (!disc)
         diagnostics << "qorv: " << reason << "; playing as with no disc\n";
+    if (text != nullptr)
+        *text = disc ? disc->text() : DiscText {};
 
     const auto silent = [] { return std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread); };
     std::unique_ptr<AudioOutput> output;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "disc/Disc.h"
+#include "disc/DiscText.h"
 #include "disc/MciDevice.h"
 
 #include <memory>
@@ -22,6 +24,15 @@ struct DeviceSettings {
 // opened on a thread of its own, so its reason may come later and from that
 // thread: `diagnostics` must outlive the device and take writes from any
 // thread (std::cerr does).
-std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics);
+//
+// `text`, when given, receives the titles of the disc found at start
+// (CD-Text, or a sheet's TITLE lines); empty with no disc.
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics,
+                                               DiscText* text = nullptr);
+
+// The disc of an image file: .cue and .toc sheets through ImageDisc (BIN,
+// raw and audio files), anything else (.nrg) through libcdio. Null with the
+// reason.
+std::shared_ptr<Disc> OpenImageDisc(const std::string& path, std::string& reason);
 
 } // namespace qorv

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "disc/DiscText.h"
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qorv {
@@ -26,6 +29,11 @@ struct DiscToc {
     const DiscTrack* trackAt(std::int32_t lsn) const;
 };
 
+// Empty when the tracks are numbered upwards, start at LSN 0 or later, each
+// strictly after the one before, and all below the lead-out; otherwise what
+// is wrong, naming the first track at fault.
+std::string TocProblem(const DiscToc& toc);
+
 // A disc that can be played: its table of contents and its raw audio sectors.
 class Disc {
 public:
@@ -37,6 +45,8 @@ public:
     // Whether the disc is still there (the image file exists, the drive has
     // not reported a media change). May block on I/O.
     virtual bool present() = 0;
+    // The titles the disc carries (CD-Text, or a sheet's TITLE lines).
+    virtual const DiscText& text() const;
 };
 
 } // namespace qorv
