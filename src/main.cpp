@@ -2,6 +2,7 @@
 #include "disc/DeviceFactory.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
+#include "window/DiscTextTitles.h"
 #include "window/FormMain.h"
 
 #include <QApplication>
@@ -35,10 +36,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const std::filesystem::path programDirectory = qorv::ProgramDirectory();
+    qorv::DiscText discText;
     const std::unique_ptr<qorv::MciDevice> device =
-        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr);
+        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr, &discText);
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+    qorv::FillTitlesFromDiscText(window, discText);
     window.show();
     return app.exec();
 }

@@ -156,8 +156,10 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             else
                 return fail(line.number, "FILE type " + w.back() + " is not known");
             sheet.files.push_back(file);
-            // libcue is told only raw or decoded; the type above decides.
-            forLibcue += "FILE " + quoted(name) + (file.kind == SheetFile::Kind::Decoded ? " WAVE\n" : " BINARY\n");
+            // The files are taken from these lines, not from libcue: it is
+            // handed a plain name (a Shift_JIS name may end in a 0x5C byte,
+            // which its scanner reads as an escape).
+            forLibcue += "FILE \"file" + std::to_string(sheet.files.size()) + "\" BINARY\n";
         } else if (k == "TRACK") {
             if (sheet.files.empty())
                 return fail(line.number, "TRACK before any FILE");
@@ -205,7 +207,11 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
         } else if (k == "TITLE" || k == "PERFORMER") {
             if (w.size() != 1 || w[0].find('"') != std::string::npos)
                 continue; // a title libcue could not take; the disc plays without it
-            forLibcue += k + " " + quoted(w[0]) + "\n";
+            // libcue's scanner takes a backslash before a quote for an
+            // escape (and keeps both bytes); a Shift_JIS title may end in a
+            // trail byte 0x5C, so such a title gets a blank that is taken
+            // off again below.
+            forLibcue += k + " " + quoted(w[0].empty() || w[0].back() != '\\' ? w[0] : w[0] + " ") + "\n";
         }
         // REM, CATALOG, ISRC, FLAGS, SONGWRITER, CDTEXTFILE, ...: not needed.
     }
@@ -231,10 +237,16 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
     const auto cdText = [get](Cdtext* text, DiscText::Entry& entry) {
         if (text == nullptr || get == nullptr)
             return;
+        const auto bytes = [](const char* value) {
+            std::string text = value;
+            if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\ ") == 0)
+                text.pop_back();
+            return SheetTextToUtf8(text);
+        };
         if (const char* title = get(PTI_TITLE, text))
-            entry.title = SheetTextToUtf8(title);
+            entry.title = bytes(title);
         if (const char* performer = get(PTI_PERFORMER, text))
-            entry.performer = SheetTextToUtf8(performer);
+            entry.performer = bytes(performer);
     };
     cdText(cd_get_cdtext(cd), sheet.text.disc);
 

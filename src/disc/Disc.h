@@ -20,6 +20,9 @@ struct DiscToc {
     std::int32_t leadoutLsn = 0;
 
     int lastTrack() const { return tracks.empty() ? 0 : tracks.back().number; }
+    // What "status cdaudio length" answers, and so the disc key: the lead-out
+    // minus the first track's start, minus one sector.
+    std::int32_t lengthSectors() const { return tracks.empty() ? 0 : leadoutLsn - tracks.front().startLsn - 1; }
     // The track numbered `number`, or nullptr.
     const DiscTrack* track(int number) const;
     // One past the last sector of the track at `index` in `tracks`.

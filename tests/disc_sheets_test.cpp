@@ -1,0 +1,200 @@
+// The image front end: every layout of the demo disc that users have (BIN
+// under any sheet name, one WAV, FLAC per track, MOTOROLA, a multi-line .toc)
+// opens with the pressed disc's track starts, disc key and samples; and what
+// cannot play is refused with its reason.
+
+#include "disc/CdFormat.h"
+#include "disc/DeviceFactory.h"
+#include "disc/DiscInfo.h"
+#include "support/AudioFiles.h"
+#include "support/DeviceRig.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+using namespace std::chrono_literals;
+using namespace qorv;
+using namespace qorv::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDemoBin = QORV_BIN_DIR "/demo/qorv-demo.bin";
+const std::vector<std::int32_t> kDemoStarts = {0, 23 * 75 + 21, 48 * 75 + 72};
+constexpr std::int32_t kDemoSectors = 74 * 75 + 54 - 150; // the lead-out, less the lead-in
+const char* const kDemoKey = "01:12:53";
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::int16_t> swapped(std::vector<std::int16_t> samples)
+{
+    for (std::int16_t& s : samples) {
+        const auto u = static_cast<std::uint16_t>(s);
+        s = static_cast<std::int16_t>(static_cast<std::uint16_t>((u << 8) | (u >> 8)));
+    }
+    return samples;
+}
+
+void writeRaw(const std::string& path, const std::vector<std::int16_t>& samples)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+}
+
+// The demo's three tracks as cue lines, after a FILE line.
+std::string demoTracks(const char* track = "TRACK", const char* audio = "AUDIO", const char* index = "INDEX", const char* eol = "\n")
+{
+    std::string text;
+    for (std::size_t i = 0; i < kDemoStarts.size(); ++i)
+        text += std::string("  ") + track + " 0" + std::to_string(i + 1) + " " + audio + eol + "    " + index + " 01 "
+            + CueTime(kDemoStarts[i]) + eol;
+    return text;
+}
+
+class DemoSheets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(fs::exists(kDemoBin)) << "the build makes the demo disc";
+        samples_ = ReadBinSamples(kDemoBin);
+        ASSERT_EQ(samples_.size(), static_cast<std::size_t>(kDemoSectors) * 588 * 2);
+    }
+    std::string path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+
+    QTemporaryDir dir_;
+    std::vector<std::int16_t> samples_;
+};
+
+TEST_F(DemoSheets, EveryLayoutGivesThePressedDiscsStartsKeyAndSamples)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> make; // writes the image, returns the sheet's path
+    };
+    const Case cases[] = {
+        {"BIN under a sheet of another name",
+            [&] {
+                fs::create_symlink(kDemoBin, path("qorv-demo.bin"));
+                writeText(path("other-name.cue"), "FILE \"qorv-demo.bin\" BINARY\n" + demoTracks());
+                return path("other-name.cue");
+            }},
+        {"one WAV",
+            [&] {
+                WriteAudioFile(path("disc.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, samples_);
+                writeText(path("wav.cue"), "FILE \"disc.wav\" WAVE\n" + demoTracks());
+                return path("wav.cue");
+            }},
+        {"FLAC per track with INDEX 00 pregaps",
+            [&] {
+                ImageLayout layout;
+                layout.tracks = {{kDemoStarts[1], 0, true}, {kDemoStarts[2] - kDemoStarts[1], 150, true},
+                    {kDemoSectors - kDemoStarts[2], 150, true}};
+                return WriteFlacRip(dir_.path().toStdString(), "flac", layout, samples_);
+            }},
+        {"MOTOROLA",
+            [&] {
+                writeRaw(path("big.bin"), swapped(samples_));
+                writeText(path("big.cue"), "FILE \"big.bin\" MOTOROLA\n" + demoTracks());
+                return path("big.cue");
+            }},
+        {"lower case, CRLF, a name with blanks and 日本語",
+            [&] {
+                fs::create_symlink(kDemoBin, path("夜明け の 盤.bin"));
+                writeText(path("lower.cue"), "file \"夜明け の 盤.bin\" binary\r\n" + demoTracks("track", "audio", "index", "\r\n"));
+                return path("lower.cue");
+            }},
+        {"multi-line .toc",
+            [&] {
+                writeRaw(path("raw.bin"), swapped(samples_));
+                std::string toc = "// made by an audio editor\nCD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n"
+                                  "  LANGUAGE 0 {\n    TITLE \"Demo\"\n  }\n}\n";
+                for (std::size_t i = 0; i < kDemoStarts.size(); ++i) {
+                    const std::int32_t end = i + 1 < kDemoStarts.size() ? kDemoStarts[i + 1] : kDemoSectors;
+                    toc += "\nTRACK AUDIO\nNO COPY\nFILE \"raw.bin\" " + CueTime(kDemoStarts[i]) + " "
+                        + CueTime(end - kDemoStarts[i]) + "\n";
+                }
+                writeText(path("demo.toc"), toc);
+                return path("demo.toc");
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const std::shared_ptr<Disc> disc = OpenImageDisc(c.make(), error);
+        ASSERT_TRUE(disc) << error;
+        const DiscToc& toc = disc->toc();
+        ASSERT_EQ(toc.tracks.size(), kDemoStarts.size());
+        for (std::size_t i = 0; i < kDemoStarts.size(); ++i) {
+            EXPECT_EQ(toc.tracks[i].number, static_cast<int>(i) + 1);
+            EXPECT_EQ(toc.tracks[i].startLsn, kDemoStarts[i]) << "track " << i + 1;
+            // The first samples of each track, and the last of the one before.
+            std::vector<std::int16_t> read(2 * 588 * 2);
+            const std::int32_t from = std::max(kDemoStarts[i] - 1, 0);
+            ASSERT_TRUE(disc->readSectors(from, 2, read.data()));
+            EXPECT_EQ(read, Sectors(samples_, from, from + 2)) << "track " << i + 1;
+        }
+        EXPECT_EQ(cd::FormatMsf(toc.lengthSectors()), kDemoKey);
+        EXPECT_EQ(toc.leadoutLsn, kDemoSectors);
+    }
+}
+
+TEST_F(DemoSheets, TheDeviceAnswersARipsLengthAndPlaysFromAnyTrack)
+{
+    fs::create_symlink(kDemoBin, path("qorv-demo.bin"));
+    ImageLayout layout;
+    layout.tracks = {{kDemoStarts[1], 0, true}, {kDemoStarts[2] - kDemoStarts[1], 75, true}, {kDemoSectors - kDemoStarts[2], 0, true}};
+    const auto rig = DeviceRig::onImage(WriteFlacRip(dir_.path().toStdString(), "rip", layout, samples_));
+    EXPECT_EQ(rig->send("status cdaudio length").answer, kDemoKey);
+    ASSERT_EQ(rig->send("set cdaudio time format tmsf").code, 0u);
+    ASSERT_EQ(rig->send("play cdaudio from 3").code, 0u);
+    rig->advance(1000ms);
+    EXPECT_EQ(rig->send("status cdaudio position").answer, "03:00:01:00");
+}
+
+TEST(SheetText, TitlesAreReadAsUtf8WhenTheyAreAndAsShiftJisOtherwise)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    ImageLayout layout;
+    layout.tracks = {{75, 0, true}, {75, 0, true}};
+    WriteDiscImage(folder, "t", layout);
+    struct Case {
+        const char* name;
+        std::string sheet;
+        const char* disc;
+        const char* track1;
+        const char* performer;
+    };
+    // "夜明け" in Shift_JIS; "ソ" (83 5C) has a trail byte that is '\'.
+    const Case cases[] = {
+        {"shift_jis.cue", "TITLE \"\x96\xE9\x96\xBE\x82\xAF\"\nPERFORMER \"\x83\x5C\"\nFILE \"t.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"\x83\x5C\x83\x8D\"\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n",
+            "夜明け", "ソロ", "ソ"},
+        {"utf8.cue", "TITLE \"夜明け\"\nPERFORMER \"Café\"\nFILE \"t.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"ソロ\"\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n",
+            "夜明け", "ソロ", "Café"},
+        {"utf8.toc", "CD_DA\nCD_TEXT {\n LANGUAGE_MAP {\n  0 : 9\n }\n LANGUAGE 0 {\n  TITLE \"夜明け\"\n  PERFORMER \"Caf\\303\\251\"\n }\n}\n"
+                     "TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"ソロ\" } }\nFILE \"t.bin\" 0 00:01:00\nTRACK AUDIO\nFILE \"t.bin\" 00:01:00 00:01:00\n",
+            "夜明け", "ソロ", "Café"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(folder + "/" + c.name, c.sheet);
+        std::string error;
+        const std::shared_ptr<Disc> disc = OpenImageDisc(folder + "/" + c.name, error);
+        ASSERT_TRUE(disc) << error;
+        EXPECT_EQ(disc->text().disc.title, c.disc);
+        EXPECT_EQ(disc->text().disc.performer, c.performer);
+        EXPECT_EQ(disc->text().track(1).title, c.track1);
+        EXPECT_EQ(disc->text().track(2).title, "");
+        EXPECT_NE(DescribeDisc(*disc).find(std::string("title \"") + c.track1 + "\""), std::string::npos) << DescribeDisc(*disc);
+    }
+}
+
+} // namespace
