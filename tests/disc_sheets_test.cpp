@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 using namespace std::chrono_literals;
 using namespace qorv;
@@ -195,6 +196,124 @@ TEST(SheetText, TitlesAreReadAsUtf8WhenTheyAreAndAsShiftJisOtherwise)
         EXPECT_EQ(disc->text().track(2).title, "");
         EXPECT_NE(DescribeDisc(*disc).find(std::string("title \"") + c.track1 + "\""), std::string::npos) << DescribeDisc(*disc);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The qorv-*.toc files in the temporary folder (a reader that copies the
+// sheet would leave them behind when it crashed).
+std::set<std::string> tempTocCopies()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("qorv-", 0) == 0 && entry.path().extension() == ".toc")
+            names.insert(name);
+    }
+    return names;
+}
+
+TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    ImageLayout layout;
+    layout.tracks = {{150, 0, true}, {150, 0, true}};
+    WriteDiscImage(folder, "good", layout);
+    const std::vector<std::int16_t> second(44100 * 2, 100);
+    const auto sheet = [&](const std::string& name, const std::string& text) {
+        writeText(folder + "/" + name, text);
+        return folder + "/" + name;
+    };
+    const std::string twoTracks = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n";
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;
+        std::vector<std::string> reason; // every part must be in the message
+    };
+    const Case cases[] = {
+        {"48 kHz FLAC",
+            [&] {
+                WriteAudioFile(folder + "/fast.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, second, 2, 48000);
+                return sheet("fast.cue", "FILE \"fast.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+            },
+            {"fast.flac", "48000 Hz"}},
+        {"missing file", [&] { return sheet("missing.cue", "FILE \"gone.wav\" WAVE\n" + twoTracks); },
+            {"gone.wav", "No such file"}},
+        {"BIN shorter than its sheet",
+            [&] {
+                fs::resize_file(folder + "/good.bin", 100 * 2352);
+                return sheet("short.cue", "FILE \"good.bin\" BINARY\n" + twoTracks);
+            },
+            {"good.bin", "shorter than its sheet says", "track 1"}},
+        {"truncated FLAC",
+            [&] {
+                WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, std::vector<std::int16_t>(44100 * 20, 0));
+                std::vector<std::int16_t> noise(44100 * 20);
+                for (std::size_t i = 0; i < noise.size(); ++i)
+                    noise[i] = static_cast<std::int16_t>(i * 7919 % 65536);
+                WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, noise);
+                fs::resize_file(folder + "/cut.flac", fs::file_size(folder + "/cut.flac") / 2);
+                return sheet("cut.cue", "FILE \"cut.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+            },
+            {"cut.flac", "truncated"}},
+        {"sheet with no tracks", [&] { return sheet("empty.cue", "REM nothing\nFILE \"good.bin\" BINARY\n"); },
+            {"empty.cue", "no tracks"}},
+        {"binary file named .cue",
+            [&] {
+                std::string bytes(4096, '\0');
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = static_cast<char>(i * 31 % 256);
+                return sheet("binary.cue", bytes);
+            },
+            {"binary.cue", "binary data"}},
+        {"cue tracks out of order",
+            [&] { return sheet("order.cue", "FILE \"good.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:02:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n"); },
+            {"order.cue", "track 2"}},
+        // cdrdao sheets that made libcdio's reader divide by zero.
+        {"TRACK with no mode, then FILE", [&] { return sheet("nomode.toc", "CD_DA\nTRACK\nFILE \"good.bin\" 0\n"); },
+            {"nomode.toc", "line 3", "TRACK needs a mode"}},
+        {"SILENCE before any TRACK", [&] { return sheet("silence.toc", "CD_DA\nSILENCE 00:01:00\n"); },
+            {"silence.toc", "line 2", "SILENCE before any TRACK"}},
+        {".toc track starting past its end",
+            [&] { return sheet("start.toc", "CD_DA\nTRACK AUDIO\nFILE \"good.bin\" 0 00:01:00\nTRACK AUDIO\nFILE \"good.bin\" 0 00:01:00\nSTART 00:03:00\n"); },
+            {"start.toc", "track 2", "past the end"}},
+        {".toc with no tracks", [&] { return sheet("none.toc", "CD_DA\nCATALOG \"0000000000000\"\n"); }, {"none.toc", "no tracks"}},
+        {"Nero image with no footer", [&] { return sheet("plain.nrg", std::string(5000, 'x')); }, {"plain.nrg", "footer"}},
+    };
+    const std::set<std::string> copiesBefore = tempTocCopies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(OpenImageDisc(c.make(), error));
+        for (const std::string& part : c.reason)
+            EXPECT_NE(error.find(part), std::string::npos) << "\"" << part << "\" not in: " << error;
+        // The device starts as with no disc.
+        const auto rig = DeviceRig::onImage(folder + "/" + (std::string(c.name) == "48 kHz FLAC" ? "fast.cue" : "missing.cue"));
+        EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
+    }
+    EXPECT_EQ(tempTocCopies(), copiesBefore);
+}
+
+// A BIN cut short while it plays is a disc taken out: the device answers as
+// with no disc, as it does for a CD taken out of the drive.
+TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
+{
+    QTemporaryDir dir;
+    ImageLayout layout;
+    layout.tracks = {{1500, 0, true}, {1500, 0, true}};
+    const std::string cue = WriteDiscImage(dir.path().toStdString(), "cut", layout);
+    const auto rig = DeviceRig::onImage(cue);
+    ASSERT_EQ(rig->send("play cdaudio").code, 0u);
+    rig->advance(500ms);
+    ASSERT_EQ(rig->send("status cdaudio mode").answer, "playing");
+    fs::resize_file(dir.path().toStdString() + "/cut.bin", 0);
+    rig->advance(6000ms); // the ring's 3 s, then 1 s of failed reads
+    EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
+    EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
+    EXPECT_EQ(rig->send("play cdaudio").code, mci_error::kDeviceNotReady) << "an image shorter than its sheet does not open";
 }
 
 } // namespace
