@@ -1,5 +1,5 @@
 // The demo disc as qorv-make-demo writes it from demo/demo-disc.txt: the
-// image as libcdio reads it, its lyrics file, and the notes in its audio.
+// image as the device reads it, its lyrics file, and the notes in its audio.
 
 #include "profile/Profile.h"
 #include "support/FileBytes.h"

@@ -317,3 +317,58 @@ TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
 }
 
 } // namespace
+
+namespace {
+
+// Every format libsndfile decodes plays at the rip's length; lossless ones
+// give back their samples, converted to 16-bit stereo (mono duplicated).
+TEST(RipFormats, AnySampleFormatBecomesSixteenBitStereo)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    std::vector<std::int16_t> stereo(150 * 588 * 2);
+    std::vector<std::int16_t> mono(150 * 588);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        mono[i] = static_cast<std::int16_t>(i * 37 % 20000 - 10000);
+        stereo[2 * i] = mono[i];
+        stereo[2 * i + 1] = static_cast<std::int16_t>(-mono[i]);
+    }
+    struct Case {
+        const char* file;
+        int format;
+        bool mono;
+        int tolerance; // -1: lossy, samples not compared
+    };
+    const Case cases[] = {
+        {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, false, 0},
+        {"b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, false, 0},
+        {"c.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, false, 1},
+        {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, 0},
+        {"e.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, -1},
+        {"f.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteAudioFile(folder + "/" + c.file, c.format, c.mono ? mono : stereo, c.mono ? 1 : 2);
+        writeText(folder + "/rip.cue", std::string("FILE \"") + c.file + "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
+        std::string error;
+        const std::shared_ptr<Disc> disc = OpenImageDisc(folder + "/rip.cue", error);
+        ASSERT_TRUE(disc) << error;
+        EXPECT_EQ(disc->toc().leadoutLsn, 150);
+        EXPECT_EQ(disc->toc().tracks[1].startLsn, 75);
+        if (c.tolerance < 0)
+            continue;
+        std::vector<std::int16_t> read(stereo.size());
+        ASSERT_TRUE(disc->readSectors(0, 150, read.data()));
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const int want = c.mono ? mono[i / 2] : stereo[i];
+            if (std::abs(read[i] - want) > c.tolerance) {
+                ADD_FAILURE() << "sample " << i << " reads " << read[i] << ", not " << want;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace

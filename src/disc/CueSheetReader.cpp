@@ -25,6 +25,9 @@ namespace {
 
 constexpr std::size_t kMaxSheetBytes = 1 << 20;
 constexpr std::int64_t kFramesPerSector = 588;
+// Longer names and titles are no one's; libcue's scanner is not asked to
+// hold them.
+constexpr std::size_t kMaxTextBytes = 4096;
 
 // One line split into words; a quoted word keeps its bytes as they are.
 struct Line {
@@ -143,7 +146,7 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             for (std::size_t i = 1; i + 1 < w.size(); ++i)
                 name += " " + w[i];
             const std::string type = sheet::Upper(w.back());
-            if (name.empty() || name.find('"') != std::string::npos)
+            if (name.empty() || name.find('"') != std::string::npos || name.size() > kMaxTextBytes)
                 return fail(line.number, "FILE has no usable name");
             SheetFile file;
             file.path = sheet::ResolveFile(path, name);
@@ -156,10 +159,11 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             else
                 return fail(line.number, "FILE type " + w.back() + " is not known");
             sheet.files.push_back(file);
-            // The files are taken from these lines, not from libcue: it is
-            // handed a plain name (a Shift_JIS name may end in a 0x5C byte,
-            // which its scanner reads as an escape).
-            forLibcue += "FILE \"file" + std::to_string(sheet.files.size()) + "\" BINARY\n";
+            // The files are taken from these lines, not from libcue, which
+            // complains of a track's second FILE and reads a Shift_JIS name
+            // ending in 0x5C as an escape: it is handed one plain FILE line.
+            if (sheet.files.size() == 1)
+                forLibcue += "FILE \"sheet\" BINARY\n";
         } else if (k == "TRACK") {
             if (sheet.files.empty())
                 return fail(line.number, "TRACK before any FILE");
@@ -170,7 +174,10 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             if (number < 1 || (!tracks.empty() && number != tracks.back().number + 1))
                 return fail(line.number, "track " + w[0] + " is out of order");
             const std::string mode = sheet::Upper(w[1]);
-            if (mode != "AUDIO" && mode.rfind("MODE", 0) != 0 && mode.rfind("CDI", 0) != 0)
+            // Only what libcue's grammar takes: on anything else it fails
+            // and leaks what it had parsed.
+            if (mode != "AUDIO" && mode != "CDG" && mode != "MODE1/2048" && mode != "MODE1/2352" && mode != "MODE2/2336"
+                && mode != "MODE2/2352" && mode != "CDI/2336" && mode != "CDI/2352")
                 return fail(line.number, "track mode " + w[1] + " is not known");
             tracks.push_back({number, line.number, {}, {}, 0, 0});
             forLibcue += "TRACK " + std::to_string(number) + " " + mode + "\n";
@@ -205,7 +212,7 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             }
             forLibcue += "INDEX " + std::to_string(number) + " " + w[1] + "\n";
         } else if (k == "TITLE" || k == "PERFORMER") {
-            if (w.size() != 1 || w[0].find('"') != std::string::npos)
+            if (w.size() != 1 || w[0].find('"') != std::string::npos || w[0].size() > kMaxTextBytes)
                 continue; // a title libcue could not take; the disc plays without it
             // libcue's scanner takes a backslash before a quote for an
             // escape (and keeps both bytes); a Shift_JIS title may end in a

@@ -3,7 +3,6 @@
 #include "disc/CdAudioDevice.h"
 #include "disc/DeferredOutput.h"
 #include "disc/DriveDisc.h"
-#include "disc/ImageDisc.h"
 #include "disc/NullOutput.h"
 #include "disc/PortAudioOutput.h"
 #include "disc/SteadyClock.h"
@@ -22,13 +21,6 @@ bool isNone(std::string value)
 }
 
 } // namespace
-
-std::shared_ptr<Disc> OpenImageDisc(const std::string& path, std::string& reason)
-{
-    if (ImageDisc::isSheet(path))
-        return ImageDisc::open(path, reason);
-    return DriveDisc::openImage(path, reason);
-}
 
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics, DiscText* text)
 {

@@ -3,6 +3,7 @@
 #include "disc/Disc.h"
 #include "disc/DiscText.h"
 #include "disc/MciDevice.h"
+#include "disc/OpenImage.h"
 
 #include <memory>
 #include <ostream>
@@ -30,9 +31,5 @@ struct DeviceSettings {
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics,
                                                DiscText* text = nullptr);
 
-// The disc of an image file: .cue and .toc sheets through ImageDisc (BIN,
-// raw and audio files), anything else (.nrg) through libcdio. Null with the
-// reason.
-std::shared_ptr<Disc> OpenImageDisc(const std::string& path, std::string& reason);
 
 } // namespace qorv
