@@ -372,3 +372,100 @@ TEST(RipFormats, AnySampleFormatBecomesSixteenBitStereo)
 }
 
 } // namespace
+
+namespace {
+
+void put(std::string& out, std::uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A Nero 5.5 image of one audio track of `sectors` sectors: the audio, the
+// chunk table (CUEX, DAOX, END!), the NER5 footer. `damage` edits the table.
+std::string nrgImage(int sectors, const std::function<void(std::string& table)>& damage = {})
+{
+    std::string cuex;
+    const struct {
+        int track, index;
+        std::int32_t lsn;
+    } entries[] = {{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {0xAA, 1, sectors}};
+    for (const auto& e : entries) {
+        cuex += '\x01';
+        cuex += static_cast<char>(e.track);
+        cuex += static_cast<char>(e.index);
+        cuex += '\0';
+        put(cuex, static_cast<std::uint32_t>(e.lsn), 4);
+    }
+    std::string dao = std::string("\x40\0\0\0", 4) + std::string(16, '\0') + "\x01\x01";
+    dao += std::string(12, '\0') + "\x09\x30\x07" + std::string(3, '\0');
+    put(dao, 0, 8);
+    put(dao, 0, 8);
+    put(dao, static_cast<std::uint64_t>(sectors) * 2352, 8);
+    std::string table = "CUEX";
+    put(table, cuex.size(), 4);
+    table += cuex + "DAOX";
+    put(table, dao.size(), 4);
+    table += dao + "END!";
+    put(table, 0, 4);
+    if (damage)
+        damage(table);
+    std::string image(static_cast<std::size_t>(sectors) * 2352, '\x01');
+    const std::size_t at = image.size();
+    image += table + "NER5";
+    put(image, at, 8);
+    return image;
+}
+
+TEST(NeroImages, AWellFormedImageOpensAndADamagedOneNeverReachesLibcdio)
+{
+    QTemporaryDir dir;
+    const std::string image = dir.path().toStdString() + "/disc.nrg";
+    writeText(image, nrgImage(8));
+    std::string error;
+    const std::shared_ptr<Disc> disc = OpenImageDisc(image, error);
+    ASSERT_TRUE(disc) << error;
+    EXPECT_EQ(disc->toc().tracks.size(), 1u);
+    EXPECT_TRUE(disc->toc().tracks[0].audio);
+    EXPECT_EQ(disc->toc().leadoutLsn, 8);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a chunk larger than the file", [](std::string& t) { t[4] = '\x7F'; }, "chunk \"CUEX\""},
+        {"a CUEX of half an entry", [](std::string& t) { t[7] = 4; }, "chunk \"CUEX\""},
+        {"no END!", [](std::string& t) { t.resize(t.size() - 8); }, "chunk table"},
+        {"an unknown chunk", [](std::string& t) { t.replace(0, 4, "XXXX"); }, "chunk \"XXXX\""},
+        {"no track table", [](std::string& t) { t = "END!" + std::string(4, '\0'); }, "no track table"},
+        // libcdio reads a DAOX entry for every track of the CUEX: past the chunk.
+        {"more tracks than the DAOX describes",
+            [](std::string& t) {
+                t.insert(8 + 16, std::string(8 * 150, '\x01'));
+                t[6] = static_cast<char>((32 + 1200) >> 8);
+                t[7] = static_cast<char>((32 + 1200) & 0xFF);
+            },
+            "fewer than its 76 tracks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(image, nrgImage(8, c.damage));
+        EXPECT_FALSE(OpenImageDisc(image, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    // The footer pointing past the end, or far back into the audio.
+    std::string image2 = nrgImage(8);
+    image2[image2.size() - 4] = '\x7F'; // offset 2^31 and more
+    writeText(image, image2);
+    EXPECT_FALSE(OpenImageDisc(image, error));
+    EXPECT_NE(error.find("footer"), std::string::npos) << error;
+    std::string big = nrgImage(200);
+    big.replace(big.size() - 8, 8, std::string(8, '\0'));
+    writeText(image, big);
+    EXPECT_FALSE(OpenImageDisc(image, error));
+    EXPECT_NE(error.find("footer"), std::string::npos) << error;
+}
+
+} // namespace

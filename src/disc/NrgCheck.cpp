@@ -2,6 +2,7 @@
 
 #include "disc/FrameSource.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 namespace qorv {
 
 namespace {
+
+constexpr std::uint64_t kMaxTableBytes = 64 * 1024;
 
 std::uint64_t bigEndian(const unsigned char* p, int bytes)
 {
@@ -95,8 +98,17 @@ bool CheckNrgImage(const std::string& path, std::string& error)
         return false;
     }
     const std::uint64_t footerAt = std::memcmp(tail, "NER5", 4) == 0 ? size - 12 : size - 8;
+    // libcdio reads everything from the chunk table to the file's end into
+    // memory at once; Nero's tables take a few kilobytes.
+    if (chunks > footerAt || footerAt - chunks > kMaxTableBytes) {
+        error = "is damaged: its footer points " + std::string(chunks > footerAt ? "past its end" : "too far back");
+        return false;
+    }
     bool sawCues = false;
     bool sawDao = false;
+    // Tracks the track tables have given so far: libcdio keeps at most 99,
+    // and reads a DAO chunk's entry for each of them whatever its size.
+    std::uint64_t tracks = 0;
     std::uint64_t at = chunks;
     for (int n = 0; n < 4096; ++n) {
         unsigned char header[8];
@@ -109,6 +121,27 @@ bool CheckNrgImage(const std::string& path, std::string& error)
         if (!sizeFits(id, chunkSize) || at + 8 + chunkSize > footerAt) {
             error = "is damaged: chunk \"" + id + "\" at byte " + std::to_string(at) + " has a size of "
                 + std::to_string(chunkSize) + " that does not fit";
+            return false;
+        }
+        const bool trackTable = id == "CUEX" || id == "CUES" || id == "ETNF" || id == "ETN2";
+        if (trackTable && tracks > 0) {
+            error = "is damaged: it holds a second track table (\"" + id + "\")";
+            return false;
+        }
+        if (id == "CUEX")
+            tracks = chunkSize / 8 >= 3 ? (chunkSize / 8 - 2) / 2 : 0;
+        else if (id == "CUES")
+            tracks = chunkSize / 8 >= 2 ? (chunkSize / 8 - 1) / 2 : 0;
+        else if (id == "ETNF")
+            tracks = chunkSize / 20;
+        else if (id == "ETN2")
+            tracks = chunkSize / 32;
+        if (trackTable && (tracks == 0 || tracks > 99)) {
+            error = "is damaged: its track table \"" + id + "\" holds " + std::to_string(tracks) + " tracks";
+            return false;
+        }
+        if ((id == "DAOX" || id == "DAOI") && chunkSize < 22 + std::max<std::uint64_t>(tracks, 1) * (id == "DAOX" ? 42 : 30)) {
+            error = "is damaged: chunk \"" + id + "\" describes fewer than its " + std::to_string(tracks) + " tracks";
             return false;
         }
         sawCues = sawCues || id == "CUEX" || id == "CUES";
