@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,12 @@ TEST_F(DemoSheets, EveryLayoutGivesThePressedDiscsStartsKeyAndSamples)
         std::function<std::string()> make; // writes the image, returns the sheet's path
     };
     const Case cases[] = {
+        {"the BIN named instead of its sheet",
+            [&] {
+                fs::create_symlink(kDemoBin, path("named.bin"));
+                writeText(path("named.cue"), "FILE \"named.bin\" BINARY\n" + demoTracks());
+                return path("named.bin");
+            }},
         {"BIN under a sheet of another name",
             [&] {
                 fs::create_symlink(kDemoBin, path("qorv-demo.bin"));
@@ -259,6 +266,12 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
                 return sheet("cut.cue", "FILE \"cut.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
             },
             {"cut.flac", "truncated"}},
+        {"FILE naming a pipe",
+            [&] {
+                mkfifo((folder + "/pipe.wav").c_str(), 0600);
+                return sheet("pipe.cue", "FILE \"pipe.wav\" WAVE\n" + twoTracks);
+            },
+            {"pipe.wav", "not a regular file"}},
         {"sheet with no tracks", [&] { return sheet("empty.cue", "REM nothing\nFILE \"good.bin\" BINARY\n"); },
             {"empty.cue", "no tracks"}},
         {"binary file named .cue",
@@ -282,6 +295,7 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
             {"start.toc", "track 2", "past the end"}},
         {".toc with no tracks", [&] { return sheet("none.toc", "CD_DA\nCATALOG \"0000000000000\"\n"); }, {"none.toc", "no tracks"}},
         {"Nero image with no footer", [&] { return sheet("plain.nrg", std::string(5000, 'x')); }, {"plain.nrg", "footer"}},
+        {"a BIN with no sheet", [&] { return sheet("lone.bin", std::string(2352, '\0')); }, {"lone.bin", "not a .cue, .toc or .nrg"}},
     };
     const std::set<std::string> copiesBefore = tempTocCopies();
     for (const Case& c : cases) {
