@@ -107,6 +107,18 @@ TEST_F(DemoSheets, EveryLayoutGivesThePressedDiscsStartsKeyAndSamples)
                     {kDemoSectors - kDemoStarts[2], 150, true}};
                 return WriteFlacRip(dir_.path().toStdString(), "flac", layout, samples_);
             }},
+        {"a Windows sheet: backslash path, other case, .wav made .flac",
+            [&] {
+                ImageLayout layout;
+                layout.tracks = {{kDemoStarts[1], 0, true}, {kDemoStarts[2] - kDemoStarts[1], 0, true},
+                    {kDemoSectors - kDemoStarts[2], 0, true}};
+                WriteFlacRip(dir_.path().toStdString(), "converted", layout, samples_, {"Track01.flac", "Track02.flac", "track03.flac"});
+                writeText(path("windows.cue"),
+                    "FILE \"C:\\Rips\\Track01.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+                    "FILE \"TRACK02.FLAC\" WAVE\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+                    "FILE \"Track03.wav\" WAVE\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+                return path("windows.cue");
+            }},
         {"MOTOROLA",
             [&] {
                 writeRaw(path("big.bin"), swapped(samples_));

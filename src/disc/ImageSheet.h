@@ -55,7 +55,9 @@ namespace sheet {
 // file, larger than `maxBytes`, or holds NUL bytes (a binary file).
 bool ReadText(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error);
 // A FILE name as the sheet gives it, made absolute from the sheet's folder.
-// A Windows path whose file is not there is looked for by its last part.
+// When that file is not there, the sheet's folder is searched for its last
+// part (after a Windows backslash) in any case, and for an audio file, for
+// one of the same stem in another audio format (a .wav rip made .flac).
 std::string ResolveFile(const std::string& sheetPath, const std::string& name);
 // "MM:SS:FF" in sectors; false when it is not one.
 bool ParseMsf(const std::string& text, std::int64_t& sectors);

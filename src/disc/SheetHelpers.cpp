@@ -57,14 +57,26 @@ std::string ResolveFile(const std::string& sheetPath, const std::string& name)
     namespace fs = std::filesystem;
     const fs::path folder = fs::absolute(sheetPath).parent_path();
     const fs::path given(name);
-    const fs::path path = given.is_absolute() ? given : folder / given;
+    const fs::path path = (given.is_absolute() ? given : folder / given).lexically_normal();
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        const auto slash = name.find_last_of('\\');
-        if (slash != std::string::npos && slash + 1 < name.size() && fs::exists(folder / name.substr(slash + 1), ec))
-            return (folder / name.substr(slash + 1)).lexically_normal().string();
+    if (fs::exists(path, ec))
+        return path.string();
+    // Sheets written on Windows: a path with backslashes, names in another
+    // case, and rips converted since (the sheet still says .wav, the files
+    // are .flac). Only the sheet's own folder is searched.
+    std::string base = name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
+    const auto stemOf = [](const std::string& file) { return Upper(file.substr(0, file.find_last_of('.'))); };
+    const std::string wanted = Upper(base);
+    const bool audio = IsAudioFileName(base);
+    std::string sameStem;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (Upper(candidate) == wanted)
+            return it->path().string();
+        if (audio && sameStem.empty() && IsAudioFileName(candidate) && stemOf(candidate) == stemOf(base))
+            sameStem = it->path().string();
     }
-    return path.lexically_normal().string();
+    return sameStem.empty() ? path.string() : sameStem;
 }
 
 bool ParseMsf(const std::string& text, std::int64_t& sectors)
