@@ -407,9 +407,62 @@ void put(std::string& out, std::uint64_t value, int bytes)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+std::uint16_t cdTextCrc(const std::string& bytes)
+{
+    std::uint16_t crc = 0;
+    for (unsigned char b : bytes) {
+        crc ^= static_cast<std::uint16_t>(b << 8);
+        for (int i = 0; i < 8; ++i)
+            crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return static_cast<std::uint16_t>(~crc);
+}
+
+// CD-Text packs as a CD carries them in its lead-in: the titles (disc, then
+// track 1), in Shift_JIS (character code 0x80, Japanese) or Latin-1, then
+// the three size-information packs.
+std::string cdTextPacks(const std::string& disc, const std::string& track1, bool japanese)
+{
+    const std::string terminator = japanese ? std::string(2, '\0') : std::string(1, '\0');
+    const std::string texts[] = {disc + terminator, track1 + terminator};
+    std::string stream;
+    std::vector<std::pair<int, int>> owner; // track and character position of each byte
+    for (int t = 0; t < 2; ++t) {
+        for (std::size_t i = 0; i < texts[t].size(); ++i)
+            owner.emplace_back(t, static_cast<int>(i));
+        stream += texts[t];
+    }
+    std::string packs;
+    int sequence = 0;
+    const auto pack = [&](int type, int track, const std::string& payload, int position) {
+        std::string p {static_cast<char>(type), static_cast<char>(track), static_cast<char>(sequence++),
+            static_cast<char>((japanese && type != 0x8F ? 0x80 : 0) | std::min(position, 15))};
+        p += payload;
+        p.resize(16, '\0');
+        put(p, cdTextCrc(p), 2);
+        packs += p;
+    };
+    for (std::size_t at = 0; at < stream.size(); at += 12)
+        pack(0x80, owner[at].first, stream.substr(at, 12), owner[at].second);
+    const int titlePacks = sequence;
+    std::string info {static_cast<char>(japanese ? 0x80 : 0x00), 1, 1, 0};
+    std::string counts(16, '\0');
+    counts[0] = static_cast<char>(titlePacks);
+    counts[15] = 3;
+    std::string last(8, '\0');
+    last[0] = static_cast<char>(titlePacks + 2);
+    std::string languages(8, '\0');
+    languages[0] = static_cast<char>(japanese ? 0x69 : 0x09);
+    info += counts + last + languages;
+    for (int i = 0; i < 3; ++i)
+        pack(0x8F, i, info.substr(static_cast<std::size_t>(12 * i), 12), 0);
+    return packs;
+}
+
 // A Nero 5.5 image of one audio track of `sectors` sectors: the audio, the
-// chunk table (CUEX, DAOX, END!), the NER5 footer. `damage` edits the table.
-std::string nrgImage(int sectors, const std::function<void(std::string& table)>& damage = {})
+// chunk table (CUEX, DAOX, CD-Text when given, END!), the NER5 footer.
+// `damage` edits the table.
+std::string nrgImage(int sectors, const std::function<void(std::string& table)>& damage = {}, const std::string& cdText = {})
 {
     std::string cuex;
     const struct {
@@ -432,7 +485,13 @@ std::string nrgImage(int sectors, const std::function<void(std::string& table)>&
     put(table, cuex.size(), 4);
     table += cuex + "DAOX";
     put(table, dao.size(), 4);
-    table += dao + "END!";
+    table += dao;
+    if (!cdText.empty()) {
+        table += "CDTX";
+        put(table, cdText.size(), 4);
+        table += cdText;
+    }
+    table += "END!";
     put(table, 0, 4);
     if (damage)
         damage(table);
@@ -492,6 +551,36 @@ TEST(NeroImages, AWellFormedImageOpensAndADamagedOneNeverReachesLibcdio)
     writeText(image, big);
     EXPECT_FALSE(OpenImageDisc(image, error));
     EXPECT_NE(error.find("footer"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+// libcdio's CD-Text reader, as for a CD in a drive: a Japanese block in
+// Shift_JIS and a Latin-1 block both come out as UTF-8.
+TEST(NeroImages, CdTextComesOutAsUtf8JapaneseIncluded)
+{
+    QTemporaryDir dir;
+    const std::string image = dir.path().toStdString() + "/text.nrg";
+    const struct {
+        std::string disc, track;
+        bool japanese;
+        const char *discUtf8, *trackUtf8;
+    } cases[] = {
+        {"\x96\xE9\x96\xBE\x82\xAF\x82\xCC\x83\x41\x83\x8B\x83\x6F\x83\x80", "\x92\xA9\x82\xCC\x8C\xF5", true,
+            "夜明けのアルバム", "朝の光"},
+        {"Caf\xE9 Album", "Light", false, "Café Album", "Light"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.discUtf8);
+        writeText(image, nrgImage(8, {}, cdTextPacks(c.disc, c.track, c.japanese)));
+        std::string error;
+        const std::shared_ptr<Disc> disc = OpenImageDisc(image, error);
+        ASSERT_TRUE(disc) << error;
+        EXPECT_EQ(disc->text().disc.title, c.discUtf8);
+        EXPECT_EQ(disc->text().track(1).title, c.trackUtf8);
+    }
 }
 
 } // namespace
