@@ -87,7 +87,9 @@ bool ParseMsf(const std::string& text, std::int64_t& sectors)
     while (n < 3) {
         const std::size_t start = i;
         long value = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 6)
+        // Minutes beyond 9999 are no disc's, and would overflow libcue's
+        // frame counts.
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 4)
             value = value * 10 + (text[i++] - '0');
         if (i == start)
             return false;
