@@ -313,12 +313,14 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(OpenImageDisc(c.make(), error));
+        const std::string image = c.make();
+        EXPECT_FALSE(OpenImageDisc(image, error));
         for (const std::string& part : c.reason)
             EXPECT_NE(error.find(part), std::string::npos) << "\"" << part << "\" not in: " << error;
         // The device starts as with no disc.
-        const auto rig = DeviceRig::onImage(folder + "/" + (std::string(c.name) == "48 kHz FLAC" ? "fast.cue" : "missing.cue"));
+        const auto rig = DeviceRig::onImage(image);
         EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
+        EXPECT_EQ(rig->send("play cdaudio").code, mci_error::kDeviceNotReady);
     }
     EXPECT_EQ(tempTocCopies(), copiesBefore);
 }
