@@ -12,7 +12,7 @@
 // long, so a perfect device still shows about +-6.7 ms.
 
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
 #include "disc/PortAudioOutput.h"
 #include "support/DiscImage.h"
 #include "support/HeardPosition.h"
@@ -58,7 +58,7 @@ void BM_PositionAgainstHeard(benchmark::State& state)
     std::filesystem::create_directories(dir);
     ImageLayout layout;
     layout.tracks = {{75 * 6, 0, true}}; // 6 s
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(WriteDiscImage(dir.string(), "heard", layout), error);
+    std::shared_ptr<Disc> disc = OpenImageDisc(WriteDiscImage(dir.string(), "heard", layout), error);
     std::unique_ptr<PortAudioOutput> output = disc ? PortAudioOutput::create("", error) : nullptr;
     if (!output) {
         state.SkipWithError(error.c_str());

@@ -8,7 +8,7 @@
 //   build/bench/disc_play_cpu_bench
 
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
 #include "disc/NullOutput.h"
 #include "disc/SteadyClock.h"
 #include "disc/TempoControl.h"
@@ -66,7 +66,7 @@ void BM_PlayWithNullOutput(benchmark::State& state)
     }();
     const std::string& image = music ? demo : generated;
     std::string error;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(image, error);
+    std::shared_ptr<Disc> disc = OpenImageDisc(image, error);
     if (!disc) {
         state.SkipWithError(error.c_str());
         return;

@@ -4,7 +4,7 @@
 //   build/bench/disc_status_bench
 
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
 #include "disc/NullOutput.h"
 #include "disc/SteadyClock.h"
 #include "support/DiscImage.h"
@@ -40,7 +40,7 @@ std::shared_ptr<Disc> makeDisc(bool slow)
         return disc;
     }
     std::string error;
-    return DriveDisc::openImage(imagePath(), error);
+    return OpenImageDisc(imagePath(), error);
 }
 
 // range(0): 1 = the slow disc; range(1): 1 = playing while queried.

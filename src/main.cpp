@@ -2,6 +2,7 @@
 #include "disc/DeviceFactory.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
+#include "window/DiscTextTitles.h"
 #include "window/FormMain.h"
 #include "window/LyricsMenu.h"
 #include "window/QtTranslation.h"
@@ -42,10 +43,12 @@ int main(int argc, char** argv)
 
     const std::filesystem::path programDirectory = qorv::ProgramDirectory();
     qorv::DiscProblem discProblem;
+    qorv::DiscText discText;
     const std::unique_ptr<qorv::MciDevice> device =
-        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr, discProblem);
+        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr, discProblem, &discText);
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+    qorv::FillTitlesFromDiscText(window, discText);
     qorv::AddViewMenu(window);
     new qorv::TempoMenu(window, cd.tempoControl()); // owned by the window
     new qorv::LyricsMenu(window, cd);               // owned by the window

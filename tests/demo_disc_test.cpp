@@ -1,6 +1,7 @@
 // The demo disc as qorv-make-demo writes it from demo/demo-disc.txt: the
-// image as libcdio reads it, its lyrics file, and the notes in its audio.
+// image as the device reads it, its lyrics file, and the notes in its audio.
 
+#include "disc/OpenImage.h"
 #include "profile/Profile.h"
 #include "support/FileBytes.h"
 #include "support/ToolRun.h"
@@ -84,7 +85,22 @@ struct Toc {
     long leadOut = 0;
 };
 
+// The image as the device reads it.
 Toc ReadToc(const std::string& cue)
+{
+    Toc toc;
+    std::string error;
+    const std::shared_ptr<qorv::Disc> disc = qorv::OpenImageDisc(cue, error);
+    if (!disc)
+        return toc;
+    for (const qorv::DiscTrack& track : disc->toc().tracks)
+        toc.trackStarts.push_back(track.startLsn);
+    toc.leadOut = disc->toc().leadoutLsn;
+    return toc;
+}
+
+// The same as libcdio reads it: a second reader, to judge the first.
+Toc ReadTocWithLibcdio(const std::string& cue)
 {
     Toc toc;
     std::unique_ptr<CdIo_t, void (*)(CdIo_t*)> cd(cdio_open_cue(cue.c_str()), cdio_destroy);
@@ -165,6 +181,9 @@ TEST_F(DemoDisc, IsKnownByTheLengthTheDeviceReports)
     EXPECT_EQ(samples.size() % (2 * kSamplesPerFrame), 0u);
     EXPECT_EQ(toc.trackStarts.front(), 0);
     EXPECT_EQ(toc.leadOut, sectors);
+    const Toc libcdio = ReadTocWithLibcdio(folder->file("qorv-demo.cue"));
+    EXPECT_EQ(libcdio.trackStarts, toc.trackStarts);
+    EXPECT_EQ(libcdio.leadOut, toc.leadOut);
     for (std::size_t t = 0; t < toc.trackStarts.size(); ++t) {
         const long end = t + 1 < toc.trackStarts.size() ? toc.trackStarts[t + 1] : toc.leadOut;
         EXPECT_GE(end - toc.trackStarts[t], 20 * 75) << "track " << t + 1;

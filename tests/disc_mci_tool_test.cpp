@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -95,6 +97,41 @@ TEST(MciToolTest, RejectsConflictingOptions)
     const ToolRun run = runTool({QStringLiteral("--image"), QStringLiteral("a.cue"), QStringLiteral("--drive"), QStringLiteral("/dev/sr0")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("usage")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MciToolTest, InfoPrintsTheTrackTableTheDiscKeyAndTheTitles)
+{
+    QTemporaryDir dir;
+    ImageLayout layout;
+    layout.tracks = {{150, 0, true}, {150, 0, false}, {225, 0, true}};
+    const std::string cue = WriteDiscImage(dir.path().toStdString(), "info", layout);
+    // The same sheet with titles: TITLE lines may stand anywhere before their track.
+    std::ifstream in(cue);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string titled = "TITLE \"夜明け\"\nPERFORMER \"Qorv\"\n" + text;
+    titled.insert(titled.find("    INDEX 01 00:00:00"), "    TITLE \"朝の光\"\n");
+    std::ofstream(cue) << titled;
+
+    const ToolRun run = runTool({QStringLiteral("--info"), QStringLiteral("--image"), QString::fromStdString(cue)});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.lines, QStringList({
+        QStringLiteral("disc key 00:06:74"),
+        QStringLiteral("disc  title \"夜明け\"  performer \"Qorv\""),
+        QStringLiteral("track  kind   start     length"),
+        QStringLiteral("    1  audio  00:02:00  00:02:00  title \"朝の光\""),
+        QStringLiteral("    2  data   00:04:00  00:02:00"),
+        QStringLiteral("    3  audio  00:06:00  00:03:00"),
+        QStringLiteral("lead-out      00:09:00"),
+    }));
+
+    const ToolRun missing = runTool({QStringLiteral("--info"), QStringLiteral("--image"), dir.path() + QStringLiteral("/gone.cue")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.lines.isEmpty());
+    EXPECT_TRUE(missing.errors.contains(QStringLiteral("gone.cue"))) << missing.errors.toStdString();
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // checked against the frame index the generated disc encodes in its samples.
 
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
+#include "support/AudioFiles.h"
 #include "support/DiscImage.h"
 #include "support/FakeDisc.h"
 #include "support/RecordingOutput.h"
@@ -101,9 +102,11 @@ TEST_P(PlaybackOfImage, PlaysEveryAudioFrameOnceAndInOrder)
     const ImageCase& c = GetParam();
     std::string error;
     const std::string directory = dir.path().toStdString();
-    const bool toc = std::string(c.name).rfind("toc", 0) == 0;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(
-        toc ? WriteTocImage(directory, c.name, c.layout) : WriteDiscImage(directory, c.name, c.layout), error);
+    const std::string name = c.name;
+    std::string image = name.rfind("toc", 0) == 0 ? WriteTocImage(directory, name, c.layout) : WriteDiscImage(directory, name, c.layout);
+    if (name.rfind("flac", 0) == 0) // the BIN's audio as a rip, one FLAC file per track
+        image = WriteFlacRip(directory, name + "-rip", c.layout, ReadBinSamples(directory + "/" + name + ".bin"));
+    std::shared_ptr<Disc> disc = OpenImageDisc(image, error);
     ASSERT_TRUE(disc) << error;
     Rig rig(disc);
     ASSERT_EQ(rig.send("set cdaudio time format tmsf"), 0u);
@@ -131,7 +134,14 @@ INSTANTIATE_TEST_SUITE_P(Images, PlaybackOfImage,
             {{100, 280}}},
         ImageCase {"track_one_pregap", {{{100, 0, true}}, false, 150}, "play cdaudio from 1", {{150, 250}}},
         // A name starting "toc": written as a cdrdao .toc over a big-endian raw file.
-        ImageCase {"toc_raw_big_endian", {{{100, 0, true}, {80, 0, true}}, false, 0}, "play cdaudio from 1", {{0, 180}}}),
+        ImageCase {"toc_raw_big_endian", {{{100, 0, true}, {80, 0, true}}, false, 0}, "play cdaudio from 1", {{0, 180}}},
+        // A name starting "flac": the BIN ripped to FLAC files, each track's
+        // INDEX 00 pregap at the start of its file.
+        ImageCase {"flac_rip", {{{100, 0, true}, {100, 30, true}, {80, 20, true}}, false, 0}, "play cdaudio", {{0, 280}}},
+        ImageCase {"flac_rip_from_2", {{{100, 0, true}, {100, 30, true}, {80, 20, true}}, false, 0}, "play cdaudio from 2",
+            {{100, 280}}},
+        ImageCase {"flac_rip_from_inside_3", {{{100, 0, true}, {100, 30, true}, {80, 20, true}}, false, 0},
+            "play cdaudio from 3:00:00:05", {{205, 280}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlaybackTest, ResumeContinuesFromTheSectorWhereItStopped)

@@ -3,7 +3,7 @@
 // is recorded. Skipped where PulseAudio cannot start.
 
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
 #include "disc/PortAudioOutput.h"
 #include "support/DiscImage.h"
 #include "support/HeardPosition.h"
@@ -46,7 +46,7 @@ TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
     ImageLayout layout;
     layout.tracks = {{150, 0, true}, {75, 0, true}}; // 3 s
     std::string error;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(WriteDiscImage(dir.path().toStdString(), "pulse", layout), error);
+    std::shared_ptr<Disc> disc = OpenImageDisc(WriteDiscImage(dir.path().toStdString(), "pulse", layout), error);
     ASSERT_TRUE(disc) << error;
     std::unique_ptr<PortAudioOutput> output = PortAudioOutput::create("", error);
     ASSERT_TRUE(output) << "PulseAudio runs, but PortAudio finds no output: " << error

@@ -1,12 +1,10 @@
 #pragma once
 
-// Shared by qorv-make-demo and qorv-demo-install: what libcdio, and so the
-// CD audio device, sees of a CUE/BIN image.
+// Shared by qorv-make-demo and qorv-demo-install: what the CD audio device
+// sees of a CUE/BIN image, read through the device's own image front end.
 
 #include "disc/CdFormat.h"
-
-#include <cdio/cdio.h>
-#include <cdio/logging.h>
+#include "disc/ImageDisc.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,49 +28,23 @@ struct CueLayout {
     std::string discKey() const { return FramesToMsf(leadOutLsn - trackStartLsns.front() - 1); }
 };
 
-// libcdio's own handler ends the process on an error message; this one
-// keeps the last error for ours.
-inline std::string& LastCdioError()
-{
-    static std::string message;
-    return message;
-}
-
-inline void KeepCdioError(cdio_log_level_t level, const char* message)
-{
-    if (level >= CDIO_LOG_ERROR && message != nullptr)
-        LastCdioError() = message;
-}
-
-// The table of contents libcdio reads from the image, or nothing (with the
-// reason in `error`) when it cannot open it.
+// The table of contents the device reads from the image, or nothing (with
+// the reason in `error`) when it cannot open it.
 inline std::optional<CueLayout> ReadCueLayout(const std::string& cuePath, std::string& error)
 {
-    cdio_log_set_handler(KeepCdioError);
-    LastCdioError().clear();
-    CdIo_t* cd = cdio_open_cue(cuePath.c_str());
-    if (cd == nullptr) {
-        error = "cannot open the disc image " + cuePath +
-                (LastCdioError().empty() ? std::string() : " (" + LastCdioError() + ")");
+    const std::unique_ptr<ImageDisc> disc = ImageDisc::open(cuePath, error);
+    if (!disc) {
+        error = "cannot open the disc image: " + error;
         return std::nullopt;
     }
     CueLayout layout;
-    const track_t first = cdio_get_first_track_num(cd);
-    const track_t count = cdio_get_num_tracks(cd);
-    if (first != 1 || count == 0 || count == CDIO_INVALID_TRACK)
+    for (const DiscTrack& track : disc->toc().tracks)
+        layout.trackStartLsns.push_back(track.startLsn);
+    layout.leadOutLsn = disc->toc().leadoutLsn;
+    if (disc->toc().tracks.front().number != 1) {
         error = cuePath + " has no tracks numbered from 1";
-    for (track_t t = 1; error.empty() && t <= count; ++t) {
-        const lsn_t lsn = cdio_get_track_lsn(cd, t);
-        if (lsn == CDIO_INVALID_LSN)
-            error = cuePath + ": track " + std::to_string(t) + " has no start";
-        layout.trackStartLsns.push_back(lsn);
-    }
-    layout.leadOutLsn = cdio_get_track_lsn(cd, CDIO_CDROM_LEADOUT_TRACK);
-    if (error.empty() && (layout.leadOutLsn == CDIO_INVALID_LSN || layout.leadOutLsn <= layout.trackStartLsns.back()))
-        error = cuePath + " has no lead-out after its last track";
-    cdio_destroy(cd);
-    if (!error.empty())
         return std::nullopt;
+    }
     return layout;
 }
 

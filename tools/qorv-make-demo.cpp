@@ -412,14 +412,14 @@ bool MakeDemo(const std::string& sourcePath, const fs::path& outDir, std::string
         return false;
 
     // The disc key is what the device answers for the disc's length: ask the
-    // same library it reads images with.
+    // same front end it reads images with.
     const std::optional<CueLayout> layout = ReadCueLayout(cuePath.string(), error);
     if (!layout)
         return false;
     long start = 0;
     for (std::size_t t = 0; t < disc.tracks.size(); ++t) {
         if (t >= layout->trackStartLsns.size() || layout->trackStartLsns[t] != start) {
-            error = "libcdio reads track " + std::to_string(t + 1) + " of " + cuePath.string() + " at another place";
+            error = "the device reads track " + std::to_string(t + 1) + " of " + cuePath.string() + " at another place";
             return false;
         }
         start += disc.tracks[t].frames();

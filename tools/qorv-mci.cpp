@@ -3,12 +3,16 @@
 // outside.
 //
 //   qorv-mci [--image PATH | --drive PATH] [--output none|NAME] [COMMAND...]
+//   qorv-mci --info [--image PATH | --drive PATH]
 //
 // Commands come from the arguments, or one a line from standard input. A line
 // "wait MS" pauses MS milliseconds. Each command prints one line: the error
-// code (0 is success), a tab, and the answer.
+// code (0 is success), a tab, and the answer. --info prints the disc's track
+// table, its disc key and its CD-Text instead.
 
 #include "disc/DeviceFactory.h"
+#include "disc/DiscInfo.h"
+#include "disc/DriveDisc.h"
 
 #include <chrono>
 #include <cstring>
@@ -23,6 +27,7 @@ namespace {
 int usage()
 {
     std::cerr << "usage: qorv-mci [--image PATH | --drive PATH] [--output none|NAME] [COMMAND...]\n"
+                 "       qorv-mci --info [--image PATH | --drive PATH]\n"
                  "  Commands come from the arguments or, one a line, from standard input;\n"
                  "  \"wait MS\" pauses. Prints \"CODE<tab>ANSWER\" for each command.\n";
     return 2;
@@ -54,6 +59,7 @@ int main(int argc, char** argv)
 {
     qorv::DeviceSettings settings;
     std::vector<std::string> commands;
+    bool info = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--image" || arg == "--drive" || arg == "--output") && i + 1 < argc) {
@@ -64,6 +70,8 @@ int main(int argc, char** argv)
                 settings.drive = value;
             else
                 settings.output = value;
+        } else if (arg == "--info") {
+            info = true;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
@@ -75,6 +83,19 @@ int main(int argc, char** argv)
     }
     if (!settings.image.empty() && !settings.drive.empty())
         return usage();
+    if (info) {
+        if (!commands.empty())
+            return usage();
+        std::string reason;
+        const std::shared_ptr<qorv::Disc> disc = !settings.image.empty() ? qorv::OpenImageDisc(settings.image, reason)
+                                                                         : qorv::DriveDisc::openDrive(settings.drive, reason);
+        if (!disc) {
+            std::cerr << "qorv-mci: " << reason << "\n";
+            return 1;
+        }
+        std::cout << qorv::DescribeDisc(*disc);
+        return 0;
+    }
 
     std::unique_ptr<qorv::MciDevice> device = qorv::CreateCdAudioDevice(settings, std::cerr);
     auto run = [&device](const std::string& line) {

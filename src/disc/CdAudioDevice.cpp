@@ -140,7 +140,7 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
     if (item == "position")
         text = formatPosition(player_.position());
     else if (item == "length")
-        text = cd::FormatMsf(toc.leadoutLsn - toc.tracks.front().startLsn - 1);
+        text = cd::FormatMsf(toc.lengthSectors());
     else
         text = std::to_string(toc.tracks.size());
     return 0;

@@ -1,9 +1,9 @@
 #include "disc/DeviceFactory.h"
 
 #include "disc/CdAudioDevice.h"
-#include "disc/CueSheet.h"
 #include "disc/DeferredOutput.h"
 #include "disc/DriveDisc.h"
+#include "disc/ImageSheet.h"
 #include "disc/NullOutput.h"
 #include "disc/PortAudioOutput.h"
 #include "disc/SteadyClock.h"
@@ -16,18 +16,42 @@ namespace qorv {
 
 namespace {
 
-bool isNone(std::string value)
+std::string lower(std::string value)
 {
     std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return value == "none";
+    return value;
 }
 
-bool endsWithCue(const std::string& path)
+bool isNone(const std::string& value)
 {
-    return path.size() >= 4
-        && std::equal(path.end() - 4, path.end(), ".cue", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return lower(value) == "none";
+}
+
+// Why a sheet the front end refused cannot be played, in the words the
+// window tells a user: a file the sheet names that is not there, or one that
+// is shorter than the sheet says. Anything else keeps the front end's reason.
+DiscProblem ImageProblem(const std::string& image, const std::string& reason)
+{
+    using Kind = DiscProblem::Kind;
+    DiscProblem problem{Kind::ImageUnreadable, image, image, reason};
+    const std::string extension = lower(std::filesystem::path(image).extension().string());
+    ImageSheet sheet;
+    std::string ignored;
+    const bool read = extension == ".cue" ? ReadCueSheet(image, sheet, ignored)
+                    : extension == ".toc" ? ReadTocSheet(image, sheet, ignored)
+                                          : false;
+    if (!read)
+        return problem;
+    const bool short_ = reason.find(" is shorter than its sheet says") != std::string::npos ||
+                        reason.find(" is truncated") != std::string::npos;
+    for (const SheetFile& file : sheet.files) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file.path, ec))
+            return {Kind::ImageFileMissing, file.path, image, reason};
+        if (short_ && reason.find(file.path + " is ") != std::string::npos)
+            return {Kind::ImageShort, file.path, image, reason};
+    }
+    return problem;
 }
 
 } // namespace
@@ -50,25 +74,20 @@ std::shared_ptr<Disc> OpenConfiguredDisc(const DeviceSettings& settings, DiscPro
         problem = {Kind::ImageMissing, settings.image, settings.image, "disc image " + settings.image + " does not exist"};
         return nullptr;
     }
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(settings.image, reason);
-    if (disc)
-        return disc;
-    // libcdio blames the table of contents for a sheet whose audio file is
-    // missing or cut short: the sheet itself tells which.
-    problem = endsWithCue(settings.image) ? DiagnoseCueSheet(settings.image) : DiscProblem{};
-    if (problem.kind == Kind::None)
-        problem = {Kind::ImageUnreadable, settings.image, settings.image, reason};
-    return nullptr;
+    std::shared_ptr<Disc> disc = OpenImageDisc(settings.image, reason);
+    if (!disc)
+        problem = ImageProblem(settings.image, reason);
+    return disc;
 }
 
-std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics)
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics, DiscText* text)
 {
     DiscProblem ignored;
-    return CreateCdAudioDevice(settings, diagnostics, ignored);
+    return CreateCdAudioDevice(settings, diagnostics, ignored, text);
 }
 
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics,
-                                               DiscProblem& problem)
+                                               DiscProblem& problem, DiscText* text)
 {
     static const SteadyClock clock;
 
@@ -82,6 +101,8 @@ std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, s
     std::shared_ptr<Disc> disc = OpenConfiguredDisc(settings, problem);
     if (!disc)
         diagnostics << "qorv: " << problem.detail << "; playing as with no disc\n";
+    if (text != nullptr)
+        *text = disc ? disc->text() : DiscText{};
 
     const auto silent = [] { return std::make_unique<NullOutput>(clock, NullOutput::Pumping::Thread); };
     std::unique_ptr<AudioOutput> output;

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "disc/Disc.h"
 #include "disc/DiscProblem.h"
+#include "disc/DiscText.h"
 #include "disc/MciDevice.h"
+#include "disc/OpenImage.h"
 
 #include <memory>
 #include <ostream>
 #include <string>
 
 namespace qorv {
-
-class Disc;
 
 // The [cdaudio] settings of qorv.ini.
 struct DeviceSettings {
@@ -25,11 +26,15 @@ struct DeviceSettings {
 // opened on a thread of its own, so its reason may come later and from that
 // thread: `diagnostics` must outlive the device and take writes from any
 // thread (std::cerr does).
-std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics);
+//
+// `text`, when given, receives the titles of the disc found at start
+// (CD-Text, or a sheet's TITLE lines); empty with no disc.
+std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics,
+                                               DiscText* text = nullptr);
 // The same, and why no disc was found at start-up (Kind::None when one was),
 // for the window to tell the user.
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics,
-                                               DiscProblem& problem);
+                                               DiscProblem& problem, DiscText* text = nullptr);
 
 // The disc the settings name, or null with the reason.
 std::shared_ptr<Disc> OpenConfiguredDisc(const DeviceSettings& settings, DiscProblem& problem);

@@ -1,5 +1,7 @@
 #include "disc/Disc.h"
 
+#include "disc/CdFormat.h"
+
 namespace qorv {
 
 const DiscTrack* DiscToc::track(int number) const
@@ -24,6 +26,33 @@ const DiscTrack* DiscToc::trackAt(std::int32_t lsn) const
             found = &t;
     }
     return found;
+}
+
+std::string TocProblem(const DiscToc& toc)
+{
+    if (toc.tracks.empty())
+        return "it holds no tracks";
+    const auto at = [](std::int32_t lsn) { return " (at " + cd::FormatMsf(lsn + cd::kLeadInSectors) + ")"; };
+    for (std::size_t i = 0; i < toc.tracks.size(); ++i) {
+        const DiscTrack& t = toc.tracks[i];
+        const std::string name = "track " + std::to_string(t.number);
+        if (i > 0 && t.number <= toc.tracks[i - 1].number)
+            return name + " comes after track " + std::to_string(toc.tracks[i - 1].number);
+        if (t.startLsn < 0)
+            return name + " starts before the disc";
+        if (i > 0 && t.startLsn <= toc.tracks[i - 1].startLsn)
+            return name + at(t.startLsn) + " does not start after track " + std::to_string(toc.tracks[i - 1].number)
+                + at(toc.tracks[i - 1].startLsn);
+        if (t.startLsn >= toc.leadoutLsn)
+            return name + at(t.startLsn) + " starts at or past the end of the disc" + at(toc.leadoutLsn);
+    }
+    return {};
+}
+
+const DiscText& Disc::text() const
+{
+    static const DiscText none;
+    return none;
 }
 
 } // namespace qorv

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "disc/DiscText.h"
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qorv {
@@ -17,6 +20,9 @@ struct DiscToc {
     std::int32_t leadoutLsn = 0;
 
     int lastTrack() const { return tracks.empty() ? 0 : tracks.back().number; }
+    // What "status cdaudio length" answers, and so the disc key: the lead-out
+    // minus the first track's start, minus one sector.
+    std::int32_t lengthSectors() const { return tracks.empty() ? 0 : leadoutLsn - tracks.front().startLsn - 1; }
     // The track numbered `number`, or nullptr.
     const DiscTrack* track(int number) const;
     // One past the last sector of the track at `index` in `tracks`.
@@ -25,6 +31,11 @@ struct DiscToc {
     // (INDEX 00) belongs to the end of the track before it.
     const DiscTrack* trackAt(std::int32_t lsn) const;
 };
+
+// Empty when the tracks are numbered upwards, start at LSN 0 or later, each
+// strictly after the one before, and all below the lead-out; otherwise what
+// is wrong, naming the first track at fault.
+std::string TocProblem(const DiscToc& toc);
 
 // A disc that can be played: its table of contents and its raw audio sectors.
 class Disc {
@@ -37,6 +48,8 @@ public:
     // Whether the disc is still there (the image file exists, the drive has
     // not reported a media change). May block on I/O.
     virtual bool present() = 0;
+    // The titles the disc carries (CD-Text, or a sheet's TITLE lines).
+    virtual const DiscText& text() const;
 };
 
 } // namespace qorv

@@ -1,19 +1,18 @@
 #include "disc/DriveDisc.h"
 
 #include "disc/CdFormat.h"
-#include "disc/CueSheet.h"
+#include "disc/NrgCheck.h"
 
 #include <cdio/cdio.h>
+#include <cdio/cdtext.h>
 #include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace qorv {
 
@@ -47,40 +46,6 @@ std::string withCdioMessage(std::string reason)
     return reason;
 }
 
-bool endsWithNoCase(const std::string& s, const std::string& suffix)
-{
-    if (s.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-void swapBytes(std::int16_t* samples, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto u = static_cast<std::uint16_t>(samples[i]);
-        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u << 8) | (u >> 8)));
-    }
-}
-
-// Opens a cdrdao .toc through a copy whose file names are absolute (libcdio
-// reads them once, while opening), so the .toc works from any directory.
-CdIo_t* openToc(const std::string& path)
-{
-    const std::string text = TocWithAbsoluteFiles(path);
-    if (text.empty())
-        return cdio_open(path.c_str(), DRIVER_CDRDAO);
-    std::string copy = (std::filesystem::temp_directory_path() / "qorv-XXXXXX.toc").string();
-    const int fd = mkstemps(copy.data(), 4);
-    if (fd < 0)
-        return cdio_open(path.c_str(), DRIVER_CDRDAO);
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    CdIo_t* cdio = written ? cdio_open(copy.c_str(), DRIVER_CDRDAO) : cdio_open(path.c_str(), DRIVER_CDRDAO);
-    unlink(copy.c_str());
-    return cdio;
-}
-
 } // namespace
 
 DriveDisc::~DriveDisc()
@@ -101,17 +66,16 @@ std::unique_ptr<DriveDisc> DriveDisc::openImage(const std::string& path, std::st
         error = "disc image " + path + " is missing or not a file";
         return nullptr;
     }
+    // Only Nero images come here (sheets go to ImageDisc); libcdio's reader
+    // trusts the file's chunk table, so it is checked first.
+    std::string problem;
+    if (!CheckNrgImage(path, problem)) {
+        error = "disc image " + path + " " + problem;
+        return nullptr;
+    }
     std::unique_ptr<DriveDisc> disc(new DriveDisc);
     disc->imagePath_ = path;
-    if (endsWithNoCase(path, ".cue")) {
-        disc->cdio_ = cdio_open_cue(path.c_str());
-        disc->bigEndianTracks_ = BigEndianTracksOfCue(path);
-    } else if (endsWithNoCase(path, ".toc")) {
-        disc->cdio_ = openToc(path);
-        disc->bigEndianTracks_ = BigEndianTracksOfToc(path);
-    } else {
-        disc->cdio_ = cdio_open(path.c_str(), DRIVER_UNKNOWN);
-    }
+    disc->cdio_ = cdio_open(path.c_str(), DRIVER_NRG);
     if (disc->cdio_ == nullptr) {
         error = withCdioMessage("disc image " + path + " cannot be read");
         return nullptr;
@@ -120,6 +84,9 @@ std::unique_ptr<DriveDisc> DriveDisc::openImage(const std::string& path, std::st
         error = withCdioMessage("disc image " + path + ": " + error);
         return nullptr;
     }
+    disc->readText();
+    struct stat st {};
+    disc->imageBytes_ = stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
     return disc;
 }
 
@@ -143,6 +110,7 @@ std::unique_ptr<DriveDisc> DriveDisc::openDrive(const std::string& device, std::
         // Verify and repair, but skip what cannot be read rather than hang on it.
         cdio_paranoia_modeset(disc->paranoia_, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
     }
+    disc->readText();
     // Without paranoia the plain reads below still play the disc.
     cdio_get_media_changed(disc->cdio_); // clears the drive's changed flag
     return disc;
@@ -165,19 +133,38 @@ bool DriveDisc::readToc(std::string& error)
         toc_.tracks.push_back({t, lsn, cdio_get_track_format(cdio_, t) == TRACK_FORMAT_AUDIO});
     }
     toc_.leadoutLsn = cdio_get_track_lsn(cdio_, CDIO_CDROM_LEADOUT_TRACK);
-    if (toc_.leadoutLsn == CDIO_INVALID_LSN || toc_.leadoutLsn <= toc_.tracks.back().startLsn) {
+    if (toc_.leadoutLsn == CDIO_INVALID_LSN) {
         error = "unreadable table of contents";
+        return false;
+    }
+    if (const std::string problem = TocProblem(toc_); !problem.empty()) {
+        error = "table of contents out of order: " + problem;
         return false;
     }
     return true;
 }
 
-bool DriveDisc::bigEndianAt(std::int32_t lsn) const
+// CD-Text, Japanese block first when the disc has one; libcdio hands the
+// texts out as UTF-8.
+void DriveDisc::readText()
 {
-    if (bigEndianTracks_.empty())
-        return false;
-    const DiscTrack* track = toc_.trackAt(lsn);
-    return track != nullptr && bigEndianTracks_.count(track->number) != 0;
+    cdtext_t* text = cdio_get_cdtext(cdio_);
+    if (text == nullptr)
+        return;
+    cdtext_select_language(text, CDTEXT_LANGUAGE_JAPANESE);
+    const auto field = [text](cdtext_field_t f, track_t track) {
+        const char* value = cdtext_get_const(text, f, track);
+        return value == nullptr ? std::string() : std::string(value);
+    };
+    text_.disc = {field(CDTEXT_FIELD_TITLE, 0), field(CDTEXT_FIELD_PERFORMER, 0)};
+    for (const DiscTrack& track : toc_.tracks) {
+        if (track.number < 1 || track.number > 99)
+            continue;
+        if (static_cast<std::size_t>(track.number) > text_.tracks.size())
+            text_.tracks.resize(static_cast<std::size_t>(track.number));
+        const auto t = static_cast<track_t>(track.number);
+        text_.tracks[static_cast<std::size_t>(track.number) - 1] = {field(CDTEXT_FIELD_TITLE, t), field(CDTEXT_FIELD_PERFORMER, t)};
+    }
 }
 
 bool DriveDisc::readSectors(std::int32_t lsn, int count, std::int16_t* samples)
@@ -196,23 +183,16 @@ bool DriveDisc::readSectors(std::int32_t lsn, int count, std::int16_t* samples)
         }
         return true;
     }
-    if (cdio_read_audio_sectors(cdio_, samples, lsn, static_cast<std::uint32_t>(count)) != DRIVER_OP_SUCCESS)
-        return false;
-    // Audio sectors are little-endian; a MOTOROLA file holds them big-endian.
-    for (int i = 0; i < count; ++i) {
-        const bool big = bigEndianAt(lsn + i);
-        if (big != (std::endian::native == std::endian::big))
-            swapBytes(samples + static_cast<std::size_t>(i) * perSector, perSector);
-    }
-    return true;
+    return cdio_read_audio_sectors(cdio_, samples, lsn, static_cast<std::uint32_t>(count)) == DRIVER_OP_SUCCESS;
 }
 
 bool DriveDisc::present()
 {
     std::lock_guard lock(mutex_);
     if (!imagePath_.empty()) {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(imagePath_, ec);
+        // Still there, and not cut short since it was opened.
+        struct stat st {};
+        return stat(imagePath_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= imageBytes_;
     }
     // 1: the disc was changed or taken out; 0: the same disc; < 0: the drive
     // cannot tell, so ask it for the disc's extent.

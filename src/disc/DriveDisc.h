@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 typedef struct _CdIo CdIo_t;
@@ -13,8 +12,8 @@ typedef struct cdrom_paranoia_s cdrom_paranoia_t;
 
 namespace qorv {
 
-// A disc served by libcdio: a disc image (.cue with its .bin, cdrdao .toc,
-// Nero .nrg) or a CD in a drive, read through libcdio-paranoia.
+// A disc served by libcdio: a Nero .nrg image (checked before libcdio reads
+// it), or a CD in a drive, read through libcdio-paranoia, with its CD-Text.
 class DriveDisc final : public Disc {
 public:
     ~DriveDisc() override;
@@ -29,11 +28,12 @@ public:
     const DiscToc& toc() const override { return toc_; }
     bool readSectors(std::int32_t lsn, int count, std::int16_t* samples) override;
     bool present() override;
+    const DiscText& text() const override { return text_; }
 
 private:
     DriveDisc() = default;
     bool readToc(std::string& error);
-    bool bigEndianAt(std::int32_t lsn) const;
+    void readText();
 
     // A reader let go by a stop may still be finishing a read while the next
     // play's reader starts: libcdio handles take one caller at a time.
@@ -42,9 +42,10 @@ private:
     cdrom_drive_t* drive_ = nullptr;
     cdrom_paranoia_t* paranoia_ = nullptr;
     std::string imagePath_;
-    std::set<int> bigEndianTracks_;
+    std::int64_t imageBytes_ = 0;
     static constexpr int kParanoiaRetries = 3;
     DiscToc toc_;
+    DiscText text_;
 };
 
 } // namespace qorv

@@ -1,6 +1,6 @@
 #include "support/DeviceRig.h"
 
-#include "disc/DriveDisc.h"
+#include "disc/DeviceFactory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@ DeviceRig::DeviceRig(CdAudioDevice::DiscOpener opener)
 std::unique_ptr<DeviceRig> DeviceRig::onImage(const std::string& path)
 {
     return std::make_unique<DeviceRig>([path](std::string& reason) -> std::shared_ptr<Disc> {
-        return DriveDisc::openImage(path, reason);
+        return OpenImageDisc(path, reason);
     });
 }
 
