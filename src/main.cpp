@@ -2,6 +2,7 @@
 #include "disc/DeviceFactory.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
+#include "view/SingAlongMenu.h"
 #include "window/FormMain.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr);
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+    new qorv::SingAlongMenu(window, cd); // owned by the window
     window.show();
     return app.exec();
 }

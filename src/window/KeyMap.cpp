@@ -16,6 +16,11 @@ const std::vector<KeyBinding>& KeyMap()
          QStringLiteral("今の時刻を次の行の始まりとして記録します")},
         {KeyAction::CharAdvance, "MojiOkuriKey", {QKeySequence(Qt::Key_Space)}, QStringLiteral("Space"),
          QStringLiteral("今の時刻を表示中の行の次の文字の時刻として記録します")},
+        // F11 is full screen in browsers and players alike; Esc leaves it.
+        {KeyAction::ViewFullScreen, "SingAlongFullScreenKey", {QKeySequence(Qt::Key_F11)}, QStringLiteral("F11"),
+         QStringLiteral("歌詞表示を開いて全画面にします（もう一度押すと元の大きさに戻します）")},
+        {KeyAction::ViewLeaveFullScreen, "SingAlongLeaveFullScreenKey", {QKeySequence(Qt::Key_Escape)},
+         QStringLiteral("Esc"), QStringLiteral("歌詞表示の全画面表示を終えます")},
     };
     return table;
 }

@@ -14,6 +14,8 @@ namespace qorv {
 enum class KeyAction {
     PageSwitch,    // start the next lyric line (the page switch button)
     CharAdvance,   // time the next character (the character advance button)
+    ViewFullScreen,      // the sing-along view: full screen on and off (opens it first)
+    ViewLeaveFullScreen, // the sing-along view: leave full screen
 };
 
 struct KeyBinding {
