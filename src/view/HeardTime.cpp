@@ -16,7 +16,6 @@ void HeardTime::report(int track, std::int32_t trackSectors, bool playing, std::
     const double sectorMs = static_cast<double>(trackSectors) * kSectorMs;
     const double predicted = known_ ? extrapolate(atNs) : 0;
     const bool jump = !known_ || track != track_ || sectorMs < predicted - kJumpMs || sectorMs > predicted + kJumpMs;
-    reportMs_ = sectorMs;
     if (jump) {
         // Nothing known of where inside the sector the sound is: its start,
         // so the first colour change is never early.
@@ -47,8 +46,7 @@ HeardTime::Estimate HeardTime::estimate(std::int64_t atNs)
     e.known = known_;
     if (!known_)
         return e;
-    const double ms = std::min(extrapolate(atNs), reportMs_ + kSectorMs);
-    givenMs_ = std::max(givenMs_, ms);
+    givenMs_ = std::max(givenMs_, extrapolate(atNs));
     e.track = track_;
     e.trackMs = givenMs_;
     e.playing = playing_;

@@ -14,10 +14,11 @@ namespace qorv {
 // to find where inside the sector the sound is.
 //
 // It never runs backwards within one stretch of playing (a report behind the
-// estimate holds it still until the sound catches up), never runs more than
-// one sector past the latest report, and stands still while the disc does
-// not play. A jump (another track, a seek, a restart) starts it afresh from
-// the new report.
+// estimate holds it still until the sound catches up); each report brings it
+// back inside the reported sector, so it runs past the next report by no
+// more than a sector; and it stands still while the disc does not play. A
+// jump (another track, a seek, a restart) starts it afresh from the new
+// report.
 class HeardTime {
 public:
     static constexpr double kSectorMs = 1000.0 / 75;
@@ -47,7 +48,6 @@ private:
     // The estimate is anchorMs_ at anchorNs_, and runs at real time from there.
     double anchorMs_ = 0;
     std::int64_t anchorNs_ = 0;
-    double reportMs_ = 0; // start of the sector last reported
     double givenMs_ = 0;  // the latest estimate handed out (it never goes back)
 };
 
