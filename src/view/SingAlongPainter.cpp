@@ -63,6 +63,15 @@ int SingAlongPainter::bigFontPixels(const QSize& size, const QString& text)
     return rendered(Role::Big, text, size).fontPixels;
 }
 
+QVector<qreal> SingAlongPainter::characterEdges(const QSize& size, const QString& text)
+{
+    const Rendered& line = rendered(Role::Big, text, size);
+    QVector<qreal> edges = line.bounds;
+    for (qreal& x : edges)
+        x += line.rect.left();
+    return edges;
+}
+
 QRect SingAlongPainter::placeFor(Role role, const QSize& imageSize, const QSize& window) const
 {
     const qreal nominal = window.height() * look_.fontPercent / 100.0;
@@ -157,13 +166,13 @@ const SingAlongPainter::Rendered& SingAlongPainter::rendered(Role role, const QS
 qreal SingAlongPainter::sweepXIn(const Rendered& line, const SingAlongFrame& frame) const
 {
     const int characters = static_cast<int>(line.bounds.size()) - 1;
-    const int sung = std::clamp(frame.sungChars, 0, std::max(characters, 0));
-    if (characters <= 0 || sung >= characters)
-        return sung > 0 ? line.unsung.width() : 0; // the outline past the last glyph too
-    const qreal left = sung == 0 ? 0 : line.bounds[sung];
-    const qreal right = line.bounds[sung + 1];
-    const qreal start = sung == 0 ? line.bounds[0] : left;
-    return frame.sweep > 0 ? start + (right - start) * std::clamp(frame.sweep, 0.0, 1.0) : left;
+    if (characters <= 0)
+        return 0;
+    const int sung = std::clamp(frame.sungChars, 0, characters);
+    if (sung == characters)
+        return line.unsung.width(); // the outline past the last glyph too
+    const qreal left = line.bounds[sung];
+    return left + (line.bounds[sung + 1] - left) * std::clamp(frame.sweep, 0.0, 1.0);
 }
 
 QRect SingAlongPainter::bigLineRect(const QSize& size, const SingAlongFrame& frame)

@@ -35,6 +35,9 @@ public:
     QRect bigLineRect(const QSize& size, const SingAlongFrame& frame);
     // The x of the sweep's edge in the window: left of it, the sung colour.
     qreal sweepX(const QSize& size, const SingAlongFrame& frame);
+    // The x of each character's left edge in the window, and of the last
+    // one's right edge, for the big line `text` in a window of `size`.
+    QVector<qreal> characterEdges(const QSize& size, const QString& text);
     // The big line's pixel size of font for `text` in a window of `size`
     // (fitted down when the line would not fit the width).
     int bigFontPixels(const QSize& size, const QString& text);
