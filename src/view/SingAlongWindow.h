@@ -51,6 +51,8 @@ public:
 
     const SingAlongFrame& frame() const { return frame_; }
     SingAlongPainter& painter() { return painter_; }
+    // Frames worked out at the display's pace right now (else the idle poll).
+    bool animating() const { return frameTimer_.isActive(); }
     // Frames painted so far (for measurements).
     std::int64_t paintCount() const { return paintCount_; }
     // Works out the frame for now and schedules the next, as the timers do.

@@ -25,7 +25,10 @@ work=$1
 source "$2/probe.sh"
 
 # Pixels of a colour in a shot: red (the sung part), white (the unsung part),
-# grey (the next line); and their bounding boxes (w h x y).
+# grey (the next line); and their bounding boxes (w h x y). Shots are judged
+# at a quarter of their size, every fourth pixel kept (no blending), which
+# -fx reads sixteen times faster.
+small() { convert "$1" -sample 25% "$2"; }
 count() { convert "$1" -fx "$2" -format '%[fx:round(mean*w*h)]' info:; }
 box() { convert "$1" -fx "$2" -trim -format '%w %h %X %Y' info: 2>/dev/null; }
 red='r>0.75 && g<0.25 && b<0.25'
@@ -58,15 +61,16 @@ echo "view: ${vw}x${vh}"
 half=0
 for _ in $(seq 150); do
     import -window root "$work/shot.png" 2>/dev/null
-    r=$(count "$work/shot.png" "$red")
-    w=$(count "$work/shot.png" "$white")
-    if [ "$r" -gt 500 ] && [ "$w" -gt 500 ]; then
-        read -r rw rh rx ry <<<"$(box "$work/shot.png" "$red")"
-        read -r ww wh wx wy <<<"$(box "$work/shot.png" "$white")"
+    small "$work/shot.png" "$work/small.png"
+    r=$(count "$work/small.png" "$red")
+    w=$(count "$work/small.png" "$white")
+    if [ "$r" -gt 30 ] && [ "$w" -gt 30 ]; then
+        read -r rw rh rx ry <<<"$(box "$work/small.png" "$red")"
+        read -r ww wh wx wy <<<"$(box "$work/small.png" "$white")"
         rx=${rx#+} ry=${ry#+} wx=${wx#+} wy=${wy#+}
-        # Same rows, red starting left of the white part.
-        # About half: the red part at least a third of the white one.
-        if [ $((ry < wy + wh && wy < ry + rh)) = 1 ] && [ "$rx" -lt "$wx" ] && [ $((3 * r)) -ge "$w" ]; then
+        # Same rows, red starting left of the white part; about half: the
+        # red part between a third of the white one and three times it.
+        if [ $((ry < wy + wh && wy < ry + rh)) = 1 ] && [ "$rx" -lt "$wx" ] && [ $((3 * r)) -ge "$w" ] && [ "$r" -le $((3 * w)) ]; then
             half=1
             break
         fi
@@ -74,12 +78,12 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 [ "$half" = 1 ] || fail "no shot showed a line half sung"
-echo "half sung: $r red, $w white pixels; red box x $rx..$((rx + rw)), white from x $wx"
+echo "half sung (a quarter's size): $r red, $w white pixels; red box x $rx..$((rx + rw)), white from x $wx"
 below=$((ry + rh))
-convert "$work/shot.png" -crop "1280x$((1024 - below))+0+$below" +repage "$work/below.png"
+convert "$work/small.png" -crop "320x$((256 - below))+0+$below" +repage "$work/below.png"
 g=$(count "$work/below.png" "$grey")
 echo "next line: $g grey pixels below y $below"
-[ "$g" -gt 300 ] || fail "no grey next line under the big line"
+[ "$g" -gt 20 ] || fail "no grey next line under the big line"
 [ -f keep ] && cp "$work/shot.png" "$(cat keep)"
 first_red=$r
 
@@ -87,7 +91,8 @@ grown=0
 for _ in $(seq 30); do
     sleep 0.1
     import -window root "$work/shot2.png" 2>/dev/null
-    r2=$(count "$work/shot2.png" "$red")
+    small "$work/shot2.png" "$work/small2.png"
+    r2=$(count "$work/small2.png" "$red")
     [ "$r2" -gt "$first_red" ] && { grown=1; break; }
 done
 [ "$grown" = 1 ] || fail "the red part did not grow"
