@@ -119,7 +119,8 @@ void SingAlongModel::fillSung(SingAlongFrame& frame, const Line& line, double ne
         return;
     frame.sungChars = k;
     frame.sweep = std::clamp(fraction, 0.0, 1.0);
-    changesAtMs_ = trackMs; // the sweep moves on every frame
+    nextStepMs_ = std::min(nextStepMs_, end); // the character wholly sung
+    changesAtMs_ = trackMs;                   // and the sweep moves on every frame
 }
 
 SingAlongFrame SingAlongModel::frameAt(int track, double trackMs)
@@ -128,6 +129,7 @@ SingAlongFrame SingAlongModel::frameAt(int track, double trackMs)
         || trackMs - placedAtMs_ > kRereadMs)
         place(track, trackMs);
     changesAtMs_ = std::min(placeChangesMs_, placedAtMs_ + kRereadMs);
+    nextStepMs_ = placeChangesMs_;
 
     SingAlongFrame frame;
     const double nextStart = next_.startMs;
@@ -135,6 +137,7 @@ SingAlongFrame SingAlongModel::frameAt(int track, double trackMs)
         frame.showBreak = true;
         frame.title = title_;
         changesAtMs_ = std::min(changesAtMs_, until);
+        nextStepMs_ = std::min(nextStepMs_, until);
     };
     const auto countdown = [&] {
         // The coming line, still unsung, under one dot for each second left.
@@ -143,6 +146,7 @@ SingAlongFrame SingAlongModel::frameAt(int track, double trackMs)
         const double left = nextStart - trackMs;
         frame.countdownDots = std::clamp(static_cast<int>(std::ceil(left / 1000)), 1, kCountdownDots);
         changesAtMs_ = std::min(changesAtMs_, nextStart - (frame.countdownDots - 1) * 1000.0);
+        nextStepMs_ = std::min(nextStepMs_, changesAtMs_);
     };
     const double countdownFrom = nextStart - kCountdownDots * 1000.0;
 
@@ -167,7 +171,7 @@ SingAlongFrame SingAlongModel::frameAt(int track, double trackMs)
         if (!longBreakAfter)
             frame.nextLine = next_.text;
         else
-            changesAtMs_ = std::min(changesAtMs_, end + kLingerMs);
+            changesAtMs_ = nextStepMs_ = std::min(changesAtMs_, end + kLingerMs);
         fillSung(frame, current_, nextStart, trackMs);
     } else if (nextStart < 0 || trackMs < countdownFrom) {
         showBreak(nextStart < 0 ? kNever : countdownFrom);

@@ -42,6 +42,14 @@ public:
     // The earliest track time after the last frameAt at which the frame can
     // differ; the time itself when it changes continuously (a sweep under way).
     double changesAtMs() const { return changesAtMs_; }
+    // The earliest track time after the last frameAt at which the frame
+    // changes in a step (a character begins or turns, a line comes, a dot
+    // goes), leaving a sweep's smooth movement aside; infinity for none.
+    double nextStepMs() const { return nextStepMs_; }
+    // The line that comes after the one sung (it becomes the big line) and
+    // the one after that (then shown under it); empty when none.
+    const std::string& comingLine() const { return next_.text; }
+    const std::string& lineAfterComing() const { return after_.text; }
 
 private:
     struct Line {
@@ -76,6 +84,7 @@ private:
     std::string title_;
 
     double changesAtMs_ = 0;
+    double nextStepMs_ = 0;
 };
 
 } // namespace qorv

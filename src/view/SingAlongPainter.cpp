@@ -189,6 +189,36 @@ qreal SingAlongPainter::sweepX(const QSize& size, const SingAlongFrame& frame)
     return line.rect.left() + sweepXIn(line, frame);
 }
 
+std::shared_ptr<SingAlongPainter::Ahead> SingAlongPainter::drawAhead(const SingAlongLook& look, const QSize& size,
+                                                                    const QString& bigLine, const QString& nextLine)
+{
+    auto ahead = std::make_shared<Ahead>();
+    ahead->look = look;
+    const SingAlongPainter drawer(look);
+    if (!bigLine.isEmpty())
+        ahead->lines.push_back(drawer.render(Role::Big, bigLine, size));
+    if (!nextLine.isEmpty())
+        ahead->lines.push_back(drawer.render(Role::Next, nextLine, size));
+    return ahead;
+}
+
+void SingAlongPainter::adopt(const std::shared_ptr<Ahead>& ahead)
+{
+    // Drawn with another look (the settings changed meanwhile): of no use.
+    if (!ahead || !(ahead->look == look_))
+        return;
+    for (Rendered& line : ahead->lines) {
+        const auto same = std::find_if(cache_.begin(), cache_.end(), [&](const Rendered& r) {
+            return r.role == line.role && r.window == line.window && r.text == line.text;
+        });
+        if (same != cache_.end())
+            continue;
+        cache_.push_front(std::move(line));
+        if (cache_.size() > kCacheLines)
+            cache_.pop_back();
+    }
+}
+
 void SingAlongPainter::paint(QPainter& painter, const QSize& size, const SingAlongFrame& frame)
 {
     painter.fillRect(QRect(QPoint(0, 0), size), look_.background);

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <list>
+#include <memory>
 
 class QPainter;
 
@@ -29,6 +30,15 @@ public:
     const SingAlongLook& look() const { return look_; }
 
     void paint(QPainter& painter, const QSize& size, const SingAlongFrame& frame);
+    // Lines laid out and drawn ahead of their time (a line that will show as
+    // the big line, one that will show under it), so that the paint that
+    // first shows them only copies: drawing a line at full screen takes
+    // longer than a frame. drawAhead runs on any thread; adopt on the one
+    // that paints.
+    struct Ahead;
+    static std::shared_ptr<Ahead> drawAhead(const SingAlongLook& look, const QSize& size, const QString& bigLine,
+                                            const QString& nextLine);
+    void adopt(const std::shared_ptr<Ahead>& ahead);
 
     // Where the big line of `frame` is drawn in a window of `size`: the part
     // that a sweep repaints.
@@ -63,6 +73,12 @@ private:
 
     SingAlongLook look_;
     std::list<Rendered> cache_; // most recent first
+
+public:
+    struct Ahead {
+        SingAlongLook look;
+        std::list<Rendered> lines;
+    };
 };
 
 } // namespace qorv

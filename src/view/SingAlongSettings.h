@@ -32,6 +32,8 @@ struct SingAlongLook {
     QColor next{0x80, 0x80, 0x80};
     QColor background{0x00, 0x00, 0x00};
     bool sweep = true;
+
+    bool operator==(const SingAlongLook&) const = default;
 };
 
 struct SingAlongPlace {

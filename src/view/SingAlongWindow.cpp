@@ -6,11 +6,14 @@
 
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QThreadPool>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 namespace qorv {
@@ -32,6 +35,7 @@ SingAlongWindow::SingAlongWindow(Sources sources, std::string lyricsPath, std::s
     frameTimer_.setInterval(kFrameMs);
     idleTimer_.setInterval(kIdlePollMs);
     wakeTimer_.setSingleShot(true);
+    wakeTimer_.setTimerType(Qt::PreciseTimer);
     for (QTimer* timer : {&frameTimer_, &idleTimer_, &wakeTimer_})
         connect(timer, &QTimer::timeout, this, &SingAlongWindow::tick);
 
@@ -183,11 +187,14 @@ void SingAlongWindow::tick()
 
     SingAlongFrame frame;
     double ahead = std::numeric_limits<double>::infinity();
+    double stepAhead = ahead;
     if (heard.known) {
         model_.setDiscKey(sources_.discKey ? sources_.discKey() : std::string());
         frame = model_.frameAt(heard.track, heard.trackMs);
-        if (heard.playing)
+        if (heard.playing) {
             ahead = model_.changesAtMs() - heard.trackMs;
+            stepAhead = model_.nextStepMs() - heard.trackMs;
+        }
     }
     if (!framed_ || !(frame == frame_)) {
         const bool sweepOnly = framed_ && frame.line == frame_.line && frame.nextLine == frame_.nextLine
@@ -203,12 +210,34 @@ void SingAlongWindow::tick()
 
     if (!isVisible())
         return;
+    // The coming lines are drawn on a worker thread, well before they show:
+    // drawing a line takes longer than a frame at full screen.
+    const std::pair<std::string, std::string> coming{model_.comingLine(), model_.lineAfterComing()};
+    if (coming != prepared_ || size() != preparedSize_) {
+        prepared_ = coming;
+        preparedSize_ = size();
+        QPointer<SingAlongWindow> self(this);
+        QThreadPool::globalInstance()->start([self, look = painter_.look(), size = size(),
+                                              big = QString::fromStdString(coming.first),
+                                              next = QString::fromStdString(coming.second)] {
+            std::shared_ptr<SingAlongPainter::Ahead> ahead = SingAlongPainter::drawAhead(look, size, big, next);
+            QMetaObject::invokeMethod(qApp, [self, ahead] {
+                if (self)
+                    self->painter_.adopt(ahead);
+            }, Qt::QueuedConnection);
+        });
+    }
     // Frames at the display's pace while something moves or is about to
     // (before the next idle poll would see it); else the idle poll only.
     if (ahead < kIdlePollMs + kFrameMs) {
         idleTimer_.stop();
         if (!frameTimer_.isActive())
             frameTimer_.start();
+        // A step (a character turning, a line coming) due before the next
+        // frame gets a frame of its own at its time, so it is not up to a
+        // whole frame late.
+        if (stepAhead > 0 && stepAhead < kFrameMs)
+            wakeTimer_.start(static_cast<int>(std::ceil(stepAhead)));
     } else {
         frameTimer_.stop();
         if (!idleTimer_.isActive())

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 class QScreen;
 
@@ -86,6 +87,8 @@ private:
     SingAlongFrame frame_;
     bool framed_ = false;
     QRect normalGeometry_;
+    std::pair<std::string, std::string> prepared_; // the coming lines last drawn ahead
+    QSize preparedSize_;
     QTimer frameTimer_;
     QTimer idleTimer_;
     QTimer wakeTimer_;
