@@ -188,6 +188,7 @@ private:
     void showClockLine();
     void showClockCharacters();
     void showNextTimes();
+    void showClock(); // all three
     bool runOutRestart(const QString& now);
     // Playback commands (PlaybackCommands.cpp): the indicator pair, and the
     // note that the program has just started the disc.

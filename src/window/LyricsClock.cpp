@@ -125,6 +125,13 @@ void FormMain::showClockCharacters()
     labelKashiRed_->setText(LeftCharacters(labelKashiBlack_->text(), timeline_.charNo().value()));
 }
 
+void FormMain::showClock()
+{
+    showClockLine();
+    showClockCharacters();
+    showNextTimes();
+}
+
 void FormMain::showNextTimes()
 {
     labelShowTime_->setText(QString::fromStdString(timeline_.nextLineTime()) + QChar(13)

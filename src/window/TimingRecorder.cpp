@@ -164,9 +164,7 @@ void FormMain::showRecorderLine()
     const TimingState& state = session_.state();
     timeline_.setSection(session_.section());
     timeline_.moveTo(state.line, state.nextChar);
-    showClockLine();
-    showClockCharacters();
-    showNextTimes();
+    showClock();
 }
 
 // ---- The clock's side ----
@@ -250,35 +248,35 @@ void FormMain::redoPress()
 
 void FormMain::nudge(int frames)
 {
-    const TimingState& state = session_.state();
-    const std::optional<std::string> value =
-        state.lastKey.empty() ? std::nullopt : ReadKeyIfPresent(session_.section(), state.lastKey, lyricsPath());
+    // The last recorded time: the one the latest press not undone wrote,
+    // wherever the disc has moved since.
+    TimingStep* last = undo_.last();
+    const std::string key = last != nullptr ? last->after.lastKey : std::string();
+    const std::string section = last != nullptr ? last->forward.section : std::string();
+    const std::optional<std::string> value = key.empty() ? std::nullopt : ReadKeyIfPresent(section, key, lyricsPath());
     const auto at = value ? TimeFrames(LastUtf8Characters(*value, 8)) : std::nullopt;
     if (!at) {
         showNotice(QStringLiteral("動かす時刻がありません。先に Enter か Space で記録してください。"));
         return;
     }
     const std::string moved = TimeText(*at + frames);
-    const TimingEdit edit{session_.section(), {{state.lastKey, moved}}};
+    const TimingEdit edit{section, {{key, moved}}};
     const TimingEdit inverse = InverseOf(edit, lyricsPath());
     if (!SaveTimingEdit(edit, lyricsPath())) {
         reportSaveFailure(QStringLiteral("qorv.qlt"), QString::fromStdString(LastWriteIniError()));
         return;
     }
-    // The nudge belongs to the press that wrote the time.
-    TimingStep* last = undo_.last();
-    if (last != nullptr && last->forward.section == edit.section)
-        Amend(*last, edit, inverse);
-    else
-        undo_.push(TimingStep{edit, inverse, state, state});
-    labelKashiBlue_->setText(QString::fromStdString(state.lastKey + " = " + moved));
-    if (state.ownsLine()) {
+    // The nudge belongs to the press that wrote the time: undone and made
+    // again with it.
+    Amend(*last, edit, inverse);
+    labelKashiBlue_->setText(QString::fromStdString(key + " = " + moved));
+    if (section != timeline_.section())
+        return;
+    if (session_.state().ownsLine()) {
         showRecorderLine();
     } else {
         timeline_.placeAt(displayTime(labelNowTime_->text().toStdString()));
-        showClockLine();
-        showClockCharacters();
-        showNextTimes();
+        showClock();
     }
 }
 
@@ -311,9 +309,7 @@ void FormMain::jumpTo(int track, int frames)
     timeline_.placeAt(displayTime(time));
     // A jump ends no line: the old times of the line left stay as they are.
     session_.standAt(track, trackSection(track), ClockPlace(timeline_));
-    showClockLine();
-    showClockCharacters();
-    showNextTimes();
+    showClock();
 }
 
 void FormMain::jumpBy(int milliseconds)
