@@ -406,6 +406,7 @@ void FormMain::setUpRecorderKeys()
         a->setObjectName(QString::fromLatin1(binding.name));
         a->setShortcuts(binding.keys);
         a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a); // its keys work while the menu is closed
         a->setToolTip(KeyTip(key));
         connect(a, &QAction::triggered, this, [this, act = std::move(act)] {
             if (!typing())
