@@ -36,7 +36,7 @@ rm "$work/qorv.qlt"
 ms() { local t=$1; echo $(( (10#${t:0:2} * 60 + 10#${t:3:2}) * 1000 + 10#${t:6:2} * 1000 / 75 )); }
 : >"$work/schedule"
 for ((n = 0; n < lines; n++)); do
-    echo "$(ms "$("$profile" get "$reference" "$section" "T$n")") Return" >>"$work/schedule"
+    echo "$(ms "$("$profile" get "$reference" "$section" "T$n")") Return $n" >>"$work/schedule"
     for ((k = 0; ; k++)); do
         t=$("$profile" get "$reference" "$section" "S$n-$k" '') || break
         [ -n "$t" ] || break
@@ -66,6 +66,21 @@ until_track() {
     return 0
 }
 key() { xdotool key --clearmodifiers "$@"; }
+# Enter at the start of line N, then the schedule follows the program's own
+# clock: the time Enter recorded is the track time at the press. (On a loaded
+# machine the sound can start later than asked, and the keys must follow
+# what is heard, as a user's do.)
+line_start() {
+    until_track "$1"
+    local pressed
+    pressed=$(now_ms)
+    key Return
+    sleep 0.05
+    local recorded
+    recorded=$("$profile" get qorv.qlt "$section" "T$2")
+    [[ "$recorded" =~ ^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$ ]] || return 0
+    shift=$(( pressed - start - ( (10#${recorded:0:2} * 60 + 10#${recorded:3:2}) * 1000 + 10#${recorded:6:2} * 1000 / 75 ) ))
+}
 
 start_program 'Support System'
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -77,7 +92,7 @@ replayed=0
 while read -r at what line char; do
     case "$what" in
     Return)
-        until_track "$at"; key Return
+        line_start "$at" "$line"
         ;;
     space)
         # Line 2, first time: all its characters tapped at once, badly; then
@@ -91,10 +106,12 @@ while read -r at what line char; do
                 # R plays from a second before line 2's start: 1 s after the
                 # press the track is at that start again.
                 replay_at=$(now_ms)
-                t2=$(awk '$2 == "Return" { n++; if (n == 3) print $1 }' schedule)
-                shift=$(( replay_at - start - (t2 - 1000) ))
+                t2=$(awk '$2 == "Return" && $3 == 2 { print $1 }' schedule)
+                t2_recorded=$("$profile" get qorv.qlt "$section" T2)
+                t2_recorded=$(( (10#${t2_recorded:0:2} * 60 + 10#${t2_recorded:3:2}) * 1000 + 10#${t2_recorded:6:2} * 1000 / 75 ))
+                shift=$(( replay_at - start - (t2_recorded - 1000) ))
                 replayed=1
-                until_track "$t2"; key Return
+                line_start "$t2" 2
             fi
         fi
         until_track "$at"; key space
