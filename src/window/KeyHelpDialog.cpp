@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +26,7 @@ KeyHelpDialog::KeyHelpDialog(QWidget* parent)
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
     for (int row = 0; row < static_cast<int>(table.size()); ++row) {
         list->setItem(row, 0, new QTableWidgetItem(table[static_cast<std::size_t>(row)].shown));
         list->setItem(row, 1, new QTableWidgetItem(table[static_cast<std::size_t>(row)].description));
@@ -32,9 +34,13 @@ KeyHelpDialog::KeyHelpDialog(QWidget* parent)
     list->resizeColumnsToContents();
     list->horizontalHeader()->setStretchLastSection(true);
     list->setMinimumWidth(list->horizontalHeader()->length() + 40);
+    // Every row in view, without scrolling.
+    list->setMinimumHeight(list->horizontalHeader()->height() + list->verticalHeader()->length()
+                           + 2 * list->frameWidth());
     layout->addWidget(list);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("閉じる"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

@@ -67,6 +67,7 @@ TapCalibrationDialog::TapCalibrationDialog(CdAudio& cd, std::string discKey, std
     use_->setAutoDefault(false);
     use_->setFocusPolicy(Qt::NoFocus);
     buttons->button(QDialogButtonBox::Cancel)->setFocusPolicy(Qt::NoFocus);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -44,8 +45,13 @@ TimingSettingsDialog::TimingSettingsDialog(const TimingSettings& current, QWidge
     form->addRow(QStringLiteral("表示補正:"), displayOffset_);
     form->addRow(QStringLiteral("← → の移動:"), jumpStep_);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("設定は qorv.ini の [Config] に保存されます。"), this));
+    auto* note = new QLabel(QStringLiteral("タップ補正は記録する時刻から引き、表示補正は正の値で歌詞を早く、"
+                                           "負の値で遅く表示します。設定は qorv.ini の [Config] に保存されます。"),
+                            this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
