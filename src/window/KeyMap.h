@@ -14,6 +14,16 @@ namespace qorv {
 enum class KeyAction {
     PageSwitch,    // start the next lyric line (the page switch button)
     CharAdvance,   // time the next character (the character advance button)
+    Undo,          // take back the last recorder press
+    Redo,          // make an undone press again
+    JumpBack,      // a step back in the track (the step is a setting)
+    JumpForward,   // a step forward in the track
+    ReplayLine,    // the line being timed again, from 1 s before its start
+    TrackStart,    // back to the start of the track
+    NudgeEarlier,  // the last recorded time one frame earlier
+    NudgeLater,    // the last recorded time one frame later
+    NudgeEarlier10, // ten frames earlier
+    NudgeLater10,  // ten frames later
     ViewFullScreen,      // the sing-along view: full screen on and off (opens it first)
     ViewLeaveFullScreen, // the sing-along view: leave full screen
 };
