@@ -144,24 +144,51 @@ TEST_F(ViewWindow, APlaceThatCannotBeSavedIsToldInTheMainWindow)
 // at the position reported, carried on by the clock between reports; while
 // the disc plays through a line it works out frames at the display's pace;
 // paused, it stops doing so and paints nothing more.
-TEST_F(ViewWindow, FollowsTheDeviceAndAPausedDiscCostsNoPaints)
-{
-    const std::string track = "45:00:10-1";
-    ASSERT_TRUE(WriteIniString(track, "T0", "00:01:00", lyricsFile()));
-    ASSERT_TRUE(WriteIniString(track, "W0", "あいうえお", lyricsFile()));
-    for (int k = 0; k < 5; ++k)
-        ASSERT_TRUE(WriteIniString(track, "S0-" + std::to_string(k), TimeText(75 + 30 * k), lyricsFile()));
-    FormMain& w = start();
-
+class FollowingView : public ViewWindow {
+protected:
+    void SetUp() override
+    {
+        ViewWindow::SetUp();
+        const std::string track = "45:00:10-1";
+        ASSERT_TRUE(WriteIniString(track, "T0", "00:01:00", lyricsFile()));
+        ASSERT_TRUE(WriteIniString(track, "W0", "あいうえお", lyricsFile()));
+        for (int k = 0; k < 5; ++k)
+            ASSERT_TRUE(WriteIniString(track, "S0-" + std::to_string(k), TimeText(75 + 30 * k), lyricsFile()));
+    }
+    std::unique_ptr<SingAlongWindow> makeView(FormMain& w)
+    {
+        SingAlongWindow::Sources sources;
+        sources.device = [this] { return ReadDeviceReport(cd); };
+        sources.discKey = [&w] { return w.discKey(); };
+        sources.monotonicNs = [this] { return nowNs; };
+        auto view = std::make_unique<SingAlongWindow>(sources, w.lyricsPath(), w.settingsPath());
+        view->resize(640, 360);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
     std::int64_t nowNs = 5'000'000'000;
-    SingAlongWindow::Sources sources;
-    sources.device = [this] { return ReadDeviceReport(cd); };
-    sources.discKey = [&w] { return w.discKey(); };
-    sources.monotonicNs = [&nowNs] { return nowNs; };
-    SingAlongWindow view(sources, w.lyricsPath(), w.settingsPath());
-    view.resize(640, 360);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+};
+
+// The timing settings' display offset moves the view's lyrics as it moves
+// the main window's: 200 ms earlier here.
+TEST_F(FollowingView, TheDisplayOffsetMovesTheLyrics)
+{
+    ASSERT_TRUE(WriteIniString("Config", "DisplayOffsetMs", "200", settingsFile()));
+    FormMain& w = start();
+    auto view = makeView(w);
+    device.setReply("status cdaudio mode", "playing");
+    device.setPosition("01:00:01:45"); // frame 120, shown as frame 135
+    view->tick();
+    EXPECT_EQ(view->frame().sungChars, 2);
+    EXPECT_NEAR(view->frame().sweep, 0.0, 0.01);
+}
+
+TEST_F(FollowingView, FollowsTheDeviceAndAPausedDiscCostsNoPaints)
+{
+    FormMain& w = start();
+    auto viewOwner = makeView(w);
+    SingAlongWindow& view = *viewOwner;
 
     // Playing, 1.6 s into track 1 (frame 120: the second character half swept).
     device.setReply("status cdaudio mode", "playing");

@@ -1,5 +1,6 @@
 #include "view/SingAlongWindow.h"
 
+#include "lyrics/TimingSettings.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "window/KeyMap.h"
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -190,10 +192,18 @@ void SingAlongWindow::tick()
     double stepAhead = ahead;
     if (heard.known) {
         model_.setDiscKey(sources_.discKey ? sources_.discKey() : std::string());
-        frame = model_.frameAt(heard.track, heard.trackMs);
+        // The display offset of the timing settings moves the lyrics as it
+        // moves the main window's (an output whose delay goes unreported);
+        // read again once a second, so a change in the dialog shows soon.
+        if (at - offsetReadNs_ > 1'000'000'000 || offsetReadNs_ == 0) {
+            displayOffsetMs_ = TimingSettings::Load(settingsPath_).displayOffsetMs;
+            offsetReadNs_ = at;
+        }
+        const double lyricsMs = std::max(0.0, heard.trackMs + displayOffsetMs_);
+        frame = model_.frameAt(heard.track, lyricsMs);
         if (heard.playing) {
-            ahead = model_.changesAtMs() - heard.trackMs;
-            stepAhead = model_.nextStepMs() - heard.trackMs;
+            ahead = model_.changesAtMs() - lyricsMs;
+            stepAhead = model_.nextStepMs() - lyricsMs;
         }
     }
     if (!framed_ || !(frame == frame_)) {

@@ -89,6 +89,8 @@ private:
     QRect normalGeometry_;
     std::pair<std::string, std::string> prepared_; // the coming lines last drawn ahead
     QSize preparedSize_;
+    int displayOffsetMs_ = 0; // [Config] DisplayOffsetMs
+    std::int64_t offsetReadNs_ = 0;
     QTimer frameTimer_;
     QTimer idleTimer_;
     QTimer wakeTimer_;
