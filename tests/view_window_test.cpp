@@ -198,10 +198,15 @@ TEST_F(FollowingView, FollowsTheDeviceAndAPausedDiscCostsNoPaints)
     EXPECT_EQ(view.frame().sungChars, 1);
     EXPECT_NEAR(view.frame().sweep, 0.5, 0.01);
     EXPECT_TRUE(view.animating());
-    // 200 ms later by the clock, the device not asked in between: the sweep
-    // has moved on by the clock alone (frame 135: the third character starts).
-    nowNs += 200'000'000;
-    device.setReply("status cdaudio position", "", 276); // no answer: nothing reported
+    // 10 ms later by the clock, the device still in the same sector: the
+    // sweep has moved on inside it by the clock (10 ms of the character's 400).
+    nowNs += 10'000'000;
+    view.tick();
+    EXPECT_EQ(view.frame().sungChars, 1);
+    EXPECT_NEAR(view.frame().sweep, 0.5 + 10.0 / 400, 0.002);
+    // 190 ms on, the device at frame 135: the third character starts.
+    nowNs += 190'000'000;
+    device.setPosition("01:00:01:60");
     view.tick();
     EXPECT_EQ(view.frame().sungChars, 2);
     EXPECT_NEAR(view.frame().sweep, 0.0, 0.05);
@@ -222,6 +227,11 @@ TEST_F(FollowingView, FollowsTheDeviceAndAPausedDiscCostsNoPaints)
     }
     EXPECT_EQ(view.paintCount(), painted);
     EXPECT_FALSE(view.animating());
+
+    // The disc taken out: the view says so.
+    device.setReply("status cdaudio position", "", 276);
+    view.tick();
+    EXPECT_EQ(view.frame().message, "ディスクが入っていません");
 }
 
 } // namespace

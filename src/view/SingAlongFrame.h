@@ -22,6 +22,8 @@ struct SingAlongFrame {
     // A break: no line to show; the track's title and a note instead.
     bool showBreak = false;
     std::string title;
+    // Instead of everything else: why there is nothing to show (no disc).
+    std::string message;
 
     bool operator==(const SingAlongFrame&) const = default;
 };

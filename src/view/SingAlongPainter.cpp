@@ -222,6 +222,11 @@ void SingAlongPainter::adopt(const std::shared_ptr<Ahead>& ahead)
 void SingAlongPainter::paint(QPainter& painter, const QSize& size, const SingAlongFrame& frame)
 {
     painter.fillRect(QRect(QPoint(0, 0), size), look_.background);
+    if (!frame.message.empty()) {
+        const Rendered& note = rendered(Role::Next, QString::fromStdString(frame.message), size);
+        painter.drawImage(note.rect.topLeft(), note.unsung);
+        return;
+    }
     if (frame.showBreak) {
         const Rendered& note = rendered(Role::Note, QStringLiteral("♪ %1 ♪").arg(QString::fromStdString(frame.title)), size);
         painter.drawImage(note.rect.topLeft(), note.unsung);

@@ -190,7 +190,9 @@ void SingAlongWindow::tick()
     SingAlongFrame frame;
     double ahead = std::numeric_limits<double>::infinity();
     double stepAhead = ahead;
-    if (heard.known) {
+    if (!report.valid) {
+        frame.message = "ディスクが入っていません";
+    } else if (heard.known) {
         model_.setDiscKey(sources_.discKey ? sources_.discKey() : std::string());
         // The display offset of the timing settings moves the lyrics as it
         // moves the main window's (an output whose delay goes unreported);
