@@ -66,8 +66,9 @@ private:
     // Set once a callback comes well after the first: the device has made
     // room, so it plays. Until then nothing counts as heard, however much
     // stream time passes: a sound server may hold a new stream for a second
-    // or more (PulseAudio does, through ALSA's pulse plugin, on a process's
-    // first stream) while the DAC times of the first buffers claim it plays.
+    // or more (PulseAudio, through ALSA's pulse plugin, held the first play
+    // of a process into a null sink for 1.5 s) while the DAC times of the
+    // first buffers claim it plays.
     std::atomic<bool> consuming_{false};
     std::atomic<std::int64_t> pulledFrames_{0};
     std::atomic<bool> completed_{false};
