@@ -134,6 +134,22 @@ TEST_F(Undo, TakesBackALineEndAndATrackChange)
     EXPECT_FALSE(w.saveFailureNotice()->isVisibleTo(&w));
 }
 
+TEST_F(Undo, AnUndoHeardInTheNextTrackLeavesWhatItBroughtBack)
+{
+    seed(1, {{"W0", "abc"}, {"T0", "00:01:00"}, {"S0-0", "00:01:10"}, {"S0-1", "00:01:20"}, {"S0-2", "00:01:30"}});
+    start();
+    // Two characters tapped anew; the track ends, and the line's last old
+    // time goes with it.
+    run({{"01:00:00:10", Do::Play}, {"01:00:01:05", Do::Nothing}, {"01:00:01:11", Do::Space},
+         {"01:00:01:13", Do::Space}, {"02:00:00:10", Do::Nothing}});
+    ASSERT_EQ(timeKeys(1), (std::vector<std::string>{"T0=00:01:00", "S0-0=00:01:11", "S0-1=00:01:13"}));
+    // Taken back in track 2: the second tap and the line's end. Track 2
+    // playing on must not end track 1's line once more.
+    run({{"02:00:00:20", Do::Undo}, {"02:00:00:30", Do::Nothing}, {"02:00:01:00", Do::Nothing}});
+    std::vector<std::string> expected{"S0-0=00:01:11", "S0-1=00:01:20", "S0-2=00:01:30", "T0=00:01:00"};
+    EXPECT_EQ(sortedKeys(1), expected);
+}
+
 TEST_F(Undo, NudgeMovesTheLastTimeByFramesAndGoesWithItsPress)
 {
     seed(1, {{"W0", "あいう"}});

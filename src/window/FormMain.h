@@ -267,6 +267,7 @@ private:
     bool savePress(const TimingEdit& edit, const TimingState& before);
     void saveLineEnd(const TimingEdit& edit);
     void showRecorderLine();
+    void recorderTakes(const TimingState& state, const std::string& section);
     void jumpTo(int track, int frames);
 
     TimingSession session_;

@@ -1,9 +1,12 @@
 // The lyrics clock: the tick of Timer1 and the retitling at a track start.
 //
 // Times are track times MM:SS:FF (frames of 1/75 s) and compare as plain
-// text, byte by byte, which orders zero-padded values as times. Every value
-// is read through the profile cache, which re-parses the data file only when
-// it changed on disk; a tick that shows nothing new reads no key at all.
+// text, byte by byte, which orders zero-padded values as times. The line and
+// character steps are the shared LyricsTimeline's, which reads every value
+// through the profile cache (re-parsed only when the file changed on disk);
+// a tick that shows nothing new reads no key at all. The lyrics compare at
+// the time heard plus the display offset, and while the timing recorder
+// holds a line (TimingRecorder.cpp) the steps it holds wait.
 
 #include "window/FormMain.h"
 

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace qorv {
 
@@ -223,10 +224,21 @@ void FormMain::undoPress()
         reportSaveFailure(QStringLiteral("qorv.qlt"), QString::fromStdString(LastWriteIniError()));
         return;
     }
-    session_.restore(step->before, step->backward.section);
     labelKashiBlue_->setText(QString());
-    if (step->before.track == cd_.GetNowTrack())
+    recorderTakes(step->before, step->backward.section);
+}
+
+// After an undo or a redo: the recorder stands as it stood then, when that
+// was in the track heard now; else where the lyrics of this track stand.
+void FormMain::recorderTakes(const TimingState& state, const std::string& section)
+{
+    const int heard = cd_.GetNowTrack();
+    if (state.track == heard) {
+        session_.restore(state, section);
         showRecorderLine();
+    } else {
+        session_.standAt(heard, trackSection(heard), ClockPlace(timeline_));
+    }
 }
 
 void FormMain::redoPress()
@@ -241,9 +253,7 @@ void FormMain::redoPress()
         reportSaveFailure(QStringLiteral("qorv.qlt"), QString::fromStdString(LastWriteIniError()));
         return;
     }
-    session_.restore(step->after, step->forward.section);
-    if (step->after.track == cd_.GetNowTrack())
-        showRecorderLine();
+    recorderTakes(step->after, step->forward.section);
 }
 
 void FormMain::nudge(int frames)
@@ -358,7 +368,16 @@ bool FormMain::typing() const
 void FormMain::setUpRecorderKeys()
 {
     timingSettings_ = TimingSettings::Load(settingsPath());
-    keyGuard_ = new HeldKeyGuard({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}, this);
+    // The keys of the two recorder rows, as Qt key codes.
+    const auto keyCodes = [](KeyAction action) {
+        std::set<int> codes;
+        for (const QKeySequence& sequence : KeyFor(action).keys)
+            codes.insert(sequence[0].key());
+        return codes;
+    };
+    std::set<int> recorderCodes = keyCodes(KeyAction::PageSwitch);
+    recorderCodes.merge(keyCodes(KeyAction::CharAdvance));
+    keyGuard_ = new HeldKeyGuard(recorderCodes, this);
 
     // The shortcut takes the key press before the focused widget sees it, so
     // a focused push button is never clicked by the same Space. Inside a text
@@ -377,10 +396,11 @@ void FormMain::setUpRecorderKeys()
     };
     // A held recorder key records once: Qt's own repeat flag is not enough
     // under X, so the guard tells new presses from repeats.
-    const auto recorderKey = [this, bind](KeyAction action, void (FormMain::*press)()) {
-        QShortcut* key = bind(action, [this, press] {
-            const bool fresh = keyGuard_->takeNewPress(Qt::Key_Space) | keyGuard_->takeNewPress(Qt::Key_Return)
-                | keyGuard_->takeNewPress(Qt::Key_Enter);
+    const auto recorderKey = [this, bind, keyCodes](KeyAction action, void (FormMain::*press)()) {
+        QShortcut* key = bind(action, [this, press, codes = keyCodes(action)] {
+            bool fresh = false;
+            for (const int code : codes)
+                fresh = keyGuard_->takeNewPress(code) || fresh;
             if (fresh)
                 (this->*press)();
         });
