@@ -8,8 +8,11 @@
 //
 // Counters, in ms (positive: the device reports ahead of the sound): the
 // median and the extremes of (reported sector's middle - heard frame), over
-// the first 2 s of the stream and over the rest. A reported sector is 13.3 ms
-// long, so a perfect device still shows about +-6.7 ms.
+// the first 100 ms after the play command, from then to 2 s, and over the
+// rest; and, for each part, the share of samples within one frame (13.3 ms)
+// of the sound. A reported sector is 13.3 ms long, so a perfect device still
+// shows about +-6.7 ms. The first iteration plays the process's first
+// stream, which PulseAudio may hold for a second or more before it plays.
 
 #include "disc/CdAudioDevice.h"
 #include "disc/DeviceFactory.h"
@@ -21,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -41,6 +45,8 @@ void addCounters(benchmark::State& state, const std::string& prefix, std::vector
     if (errors.empty())
         return;
     std::sort(errors.begin(), errors.end());
+    const auto within = std::count_if(errors.begin(), errors.end(), [](double e) { return std::abs(e) <= 1000.0 / 75; });
+    state.counters[prefix + "_within_frame"] = static_cast<double>(within) / static_cast<double>(errors.size());
     state.counters[prefix + "_median_ms"] = errors[errors.size() / 2];
     state.counters[prefix + "_min_ms"] = errors.front();
     state.counters[prefix + "_max_ms"] = errors.back();
@@ -67,6 +73,7 @@ void BM_PositionAgainstHeard(benchmark::State& state)
     CdAudioDevice device(nullptr, disc, std::move(output));
     ask(device, "set cdaudio time format msf");
 
+    std::vector<double> opening;
     std::vector<double> early;
     std::vector<double> settled;
     for (auto _ : state) {
@@ -77,6 +84,7 @@ void BM_PositionAgainstHeard(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ask(device, "play cdaudio from 00:02:00");
         const double start = PulseNullSink::steadySeconds();
+        std::vector<PositionSample> firstTenth;
         std::vector<PositionSample> first;
         std::vector<PositionSample> rest;
         while (ask(device, "status cdaudio mode") == "playing" && PulseNullSink::steadySeconds() < start + 10) {
@@ -84,17 +92,20 @@ void BM_PositionAgainstHeard(benchmark::State& state)
             const std::string p = ask(device, "status cdaudio position");
             const double at = (before + PulseNullSink::steadySeconds()) / 2;
             const std::int32_t lsn = (std::stoi(p.substr(0, 2)) * 60 + std::stoi(p.substr(3, 2))) * 75 + std::stoi(p.substr(6, 2)) - 150;
-            (at - start < 2.0 ? first : rest).push_back({at, lsn});
+            (at - start < 0.1 ? firstTenth : at - start < 2.0 ? first : rest).push_back({at, lsn});
             std::this_thread::sleep_for(std::chrono::milliseconds(17));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         const PulseNullSink::Recording recording = sink.stopRecording();
+        for (double e : PositionErrorsMs(recording, firstTenth))
+            opening.push_back(e);
         for (double e : PositionErrorsMs(recording, first))
             early.push_back(e);
         for (double e : PositionErrorsMs(recording, rest))
             settled.push_back(e);
     }
-    addCounters(state, "first_2s", early);
+    addCounters(state, "first_100ms", opening);
+    addCounters(state, "to_2s", early);
     addCounters(state, "after_2s", settled);
     state.SetLabel(static_cast<const PortAudioOutput&>(device.player().output()).name());
 }

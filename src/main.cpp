@@ -2,6 +2,7 @@
 #include "disc/DeviceFactory.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
+#include "view/SingAlongMenu.h"
 #include "window/DiscTextTitles.h"
 #include "window/FormMain.h"
 #include "window/LyricsMenu.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     qorv::CdAudio cd(*device);
     qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
     qorv::FillTitlesFromDiscText(window, discText);
+    new qorv::SingAlongMenu(window, cd); // owned by the window
     qorv::AddViewMenu(window);
     new qorv::TempoMenu(window, cd.tempoControl()); // owned by the window
     new qorv::LyricsMenu(window, cd);               // owned by the window

@@ -187,6 +187,12 @@ TEST_F(DeviceTest, PlayFromTakesATimeWithinATrackOrOnTheDisc)
     ASSERT_EQ(send("set cdaudio time format tmsf").code, 0u);
     EXPECT_EQ(send("play cdaudio from 2:00:01:05").code, 0u);
     EXPECT_EQ(position(), "02:00:01:05");
+    // Zero-padded, as the window's jumps send it; a stop at once (a jump
+    // while paused) leaves the disc at the new place.
+    EXPECT_EQ(send("play cdaudio from 01:00:02:40").code, 0u);
+    EXPECT_EQ(send("stop cdaudio").code, 0u);
+    EXPECT_EQ(position(), "01:00:02:40");
+    EXPECT_EQ(send("status cdaudio mode").answer, "stopped");
     ASSERT_EQ(send("set cdaudio time format msf").code, 0u);
     EXPECT_EQ(send("play cdaudio from 0:05").code, 0u); // 3 s after track 1's 00:02:00
     EXPECT_EQ(position(), "00:05:00");

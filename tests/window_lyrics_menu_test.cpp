@@ -73,12 +73,14 @@ TEST_F(LyricsMenuTest, StandsBeforeHelpWithItsThreeItems)
 {
     openWithMenu();
     const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 3);
-    EXPECT_EQ(bar[0]->text(), QStringLiteral("ディスク(&D)"));
-    EXPECT_EQ(bar[1]->text(), QStringLiteral("歌詞(&L)"));
-    EXPECT_EQ(bar[2]->text(), QStringLiteral("ヘルプ(&H)"));
+    // 歌詞 is the last of the added menus: just before ヘルプ, whatever else the
+    // window holds.
+    ASSERT_GE(bar.size(), 3);
+    EXPECT_EQ(bar.front()->text(), QStringLiteral("ディスク(&D)"));
+    EXPECT_EQ(bar[bar.size() - 2]->text(), QStringLiteral("歌詞(&L)"));
+    EXPECT_EQ(bar.back()->text(), QStringLiteral("ヘルプ(&H)"));
     QStringList items;
-    for (QAction* action : bar[1]->menu()->actions())
+    for (QAction* action : bar[bar.size() - 2]->menu()->actions())
         if (!action->isSeparator())
             items << action->text();
     EXPECT_EQ(items, (QStringList{QStringLiteral("歌詞ファイルを読み込む(&I)..."),

@@ -1,7 +1,12 @@
+// The timing recorder against a fake disc: which keys the presses write,
+// in one pass over new lyrics and over timed ones, what the lyric labels show
+// meanwhile, the presses that must record nothing, and the keys that press it.
+
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "support/DeviceRig.h"
-#include "support/WindowFixture.h"
+#include "support/RecorderRig.h"
+#include "window/HeldKeyGuard.h"
 #include "window/SaveFailureNotice.h"
 
 #include <QApplication>
@@ -21,161 +26,223 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kKey = "52:37:45";
+class Recorder : public qorv::test::RecorderRig {};
 
-// The recorder over a three-track disc whose sections hold lyric lines.
-class Recorder : public qorv::test::WindowFixture {
-protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        device.insertDisc(3, kKey, "01:00:00:00");
-        for (int n = 0; n < 4; ++n)
-            ASSERT_TRUE(qorv::WriteIniString(kKey + "-1", "W" + std::to_string(n), "一行目" + std::to_string(n),
-                                             lyricsFile()));
-        ASSERT_TRUE(qorv::WriteIniString(kKey + "-2", "W3", "二曲目の四行目", lyricsFile()));
-    }
-
-    std::string stored(int track, const std::string& key) const
-    {
-        return qorv::ReadIniString(kKey + "-" + std::to_string(track), key, "<missing>", lyricsFile());
-    }
-    int positionQueries() const
-    {
-        const auto& sent = device.commands();
-        return static_cast<int>(std::count(sent.begin(), sent.end(), "status cdaudio position"));
-    }
-};
-
-TEST_F(Recorder, PageSwitchWritesTheShownTimeAsTheNextLineStartAndPreviewsTheLine)
+// One pass: a table of key sequences, each from a fresh data file, against
+// the time keys of each track afterwards (in file order) and the lyric
+// labels at the end.
+TEST_F(Recorder, OnePassWritesTheKeysOfTheLinesHeard)
 {
-    FormMain& w = open();
-    // The device has moved on since the last tick: the line takes the time shown.
-    device.setPosition("01:00:13:10");
-    w.labelNowTime()->setText(QStringLiteral("00:12:40"));
-    device.clearCommands();
-
-    w.commandPageKirikae()->click();
-    EXPECT_EQ(stored(1, "T0"), "00:12:40");
-    EXPECT_EQ(w.labelKashiBlue()->text(), QStringLiteral("一行目0"));
-    EXPECT_EQ(positionQueries(), 1); // the track number only
-
-    w.labelNowTime()->setText(QStringLiteral("00:15:02"));
-    w.commandPageKirikae()->click();
-    EXPECT_EQ(stored(1, "T1"), "00:15:02");
-    EXPECT_EQ(stored(1, "T0"), "00:12:40");
-    EXPECT_EQ(w.labelKashiBlue()->text(), QStringLiteral("一行目1"));
+    struct Case {
+        const char* name;
+        Keys track1;
+        std::vector<Step> steps;
+        std::vector<std::string> keys1;
+        std::vector<std::string> keys2;
+        const char* black;
+        const char* red;
+    };
+    const Keys untimed{{"W0", "あいう"}, {"W1", "かき"}};
+    const Keys timed{{"W0", "abcdef"},     {"T0", "00:01:00"},   {"S0-0", "00:01:10"}, {"S0-1", "00:01:20"},
+                     {"S0-2", "00:01:30"}, {"S0-3", "00:01:40"}, {"S0-4", "00:01:50"}, {"S0-5", "00:01:60"},
+                     {"W1", "gh"},         {"T1", "00:09:00"}};
+    const Case cases[] = {
+        {"untimed lyrics: Enter, Space x3, Enter, Space; a fourth Space on a line of three records nothing",
+         untimed,
+         {{"01:00:00:10", Do::Play},
+          {"01:00:02:00", Do::Enter},
+          {"01:00:02:10", Do::Space},
+          {"01:00:02:20", Do::Space},
+          {"01:00:02:30", Do::Space},
+          {"01:00:02:40", Do::Space},
+          {"01:00:03:00", Do::Enter},
+          {"01:00:03:20", Do::Space},
+          {"01:00:03:30", Do::Nothing}},
+         {"T0=00:02:00", "S0-0=00:02:10", "S0-1=00:02:20", "S0-2=00:02:30", "T1=00:03:00", "S1-0=00:03:20"},
+         {},
+         "かき",
+         "か"},
+        {"the line just started shows at once, its characters red as pressed",
+         untimed,
+         {{"01:00:00:10", Do::Play}, {"01:00:02:00", Do::Enter}, {"01:00:02:10", Do::Space}},
+         {"T0=00:02:00", "S0-0=00:02:10"},
+         {},
+         "あいう",
+         "あ"},
+        {"re-timing a timed line: old times do not move the characters on; the next Enter drops the rest",
+         timed,
+         {{"01:00:00:10", Do::Play},
+          {"01:00:01:15", Do::Nothing}, // line 0 by its old times: "ab" red
+          {"01:00:02:00", Do::Space},   // S0-0 again: red is "a"
+          {"01:00:02:30", Do::Space},
+          {"01:00:03:00", Do::Nothing}, // every old time due: still "ab"
+          {"01:00:04:00", Do::Enter}},
+         {"T0=00:01:00", "S0-0=00:02:00", "S0-1=00:02:30", "T1=00:04:00"},
+         {},
+         "gh",
+         ""},
+        {"re-timing characters only: the old start of the next line ends the line and drops the rest",
+         timed,
+         {{"01:00:00:10", Do::Play},
+          {"01:00:01:05", Do::Nothing},
+          {"01:00:01:11", Do::Space},
+          {"01:00:01:13", Do::Space},
+          {"01:00:01:15", Do::Space},
+          {"01:00:09:00", Do::Nothing}},
+         {"T0=00:01:00", "S0-0=00:01:11", "S0-1=00:01:13", "S0-2=00:01:15", "T1=00:09:00"},
+         {},
+         "gh",
+         ""},
+        {"while a line started with Enter is timed, the old start of the next line does not take the screen",
+         timed,
+         {{"01:00:00:10", Do::Play},
+          {"01:00:00:50", Do::Enter}, // T0 again, earlier
+          {"01:00:09:10", Do::Space}},
+         {"T0=00:00:50", "S0-0=00:09:10", "S0-1=00:01:20", "S0-2=00:01:30", "S0-3=00:01:40", "S0-4=00:01:50",
+          "S0-5=00:01:60", "T1=00:09:00"},
+         {},
+         "abcdef",
+         "a"},
+        {"each track numbers its lines from 0, and the presses write into the track heard",
+         untimed,
+         {{"01:00:00:10", Do::Play},
+          {"01:00:02:00", Do::Enter},
+          {"01:00:02:10", Do::Space},
+          {"02:00:00:10", Do::Nothing},
+          {"02:00:01:00", Do::Enter},
+          {"02:00:01:10", Do::Space},
+          {"02:00:01:20", Do::Enter}},
+         {"T0=00:02:00", "S0-0=00:02:10"},
+         {"T0=00:01:00", "S0-0=00:01:10", "T1=00:01:20"},
+         "二曲目の二行目",
+         ""},
+        {"the end of a track ends its line: old character times beyond the presses go",
+         timed,
+         {{"01:00:00:10", Do::Play}, {"01:00:01:05", Do::Nothing}, {"01:00:01:11", Do::Space},
+          {"02:00:00:10", Do::Nothing}},
+         {"T0=00:01:00", "S0-0=00:01:11", "T1=00:09:00"},
+         {},
+         "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(lyricsFile());
+        seed(1, c.track1);
+        seed(2, {{"W0", "二曲目の一行目"}, {"W1", "二曲目の二行目"}});
+        device = qorv::test::FakeMciDevice();
+        FormMain& w = start();
+        run(c.steps);
+        EXPECT_EQ(timeKeys(1), c.keys1);
+        EXPECT_EQ(timeKeys(2), c.keys2);
+        EXPECT_EQ(w.labelKashiBlack()->text(), QString::fromUtf8(c.black));
+        EXPECT_EQ(w.labelKashiRed()->text(), QString::fromUtf8(c.red));
+        EXPECT_EQ(stored(1, "S-1-0"), "<missing>");
+        EXPECT_FALSE(w.saveFailureNotice()->isVisibleTo(&w) && w.saveFailureNotice()->message().contains(QStringLiteral("保存")));
+    }
 }
 
-TEST_F(Recorder, PageNumberingGoesOnInTheNextTrack)
+TEST_F(Recorder, PressesRecordNothingWithoutAPlayingDiscAndSaySo)
 {
-    FormMain& w = open();
-    const char* times[] = {"00:10:00", "00:20:00", "00:30:00"};
-    for (const char* time : times) {
-        w.labelNowTime()->setText(QString::fromLatin1(time));
-        w.commandPageKirikae()->click();
+    struct Case {
+        const char* name;
+        bool disc;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"before play", true, {{"01:00:02:00", Do::Enter}, {"01:00:02:10", Do::Space}}},
+        {"paused",
+         true,
+         {{"01:00:00:10", Do::Play}, {"01:00:01:00", Do::Pause}, {"01:00:02:00", Do::Enter}, {"01:00:02:10", Do::Space}}},
+        {"no disc", false, {{"00:00:00:00", Do::Play}, {"00:00:00:00", Do::Enter}, {"00:00:00:00", Do::Space}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(lyricsFile());
+        seed(1, {{"W0", "あいう"}, {"T1", "00:05:39"}});
+        const std::string before = bytes();
+        device = qorv::test::FakeMciDevice();
+        FormMain& w = c.disc ? start() : open();
+        w.timer1()->stop();
+        if (!c.disc)
+            device.removeReply("status cdaudio position");
+        for (const Step& step : c.steps) {
+            if (c.disc)
+                device.setPosition(step.position);
+            w.timer1Tick();
+            act(step.action);
+        }
+        EXPECT_EQ(bytes(), before);
+        EXPECT_TRUE(w.saveFailureNotice()->isVisibleTo(&w));
+        EXPECT_TRUE(w.saveFailureNotice()->message().contains(QStringLiteral("ディスクを再生してください")))
+            << w.saveFailureNotice()->message().toStdString();
     }
-    device.setPosition("02:00:04:00");
-    w.labelNowTime()->setText(QStringLiteral("00:04:00"));
-    w.commandPageKirikae()->click();
+}
 
-    EXPECT_EQ(stored(1, "T2"), "00:30:00");
-    EXPECT_EQ(stored(1, "T3"), "<missing>");
-    EXPECT_EQ(stored(2, "T0"), "<missing>");
-    EXPECT_EQ(stored(2, "T3"), "00:04:00");
-    EXPECT_EQ(w.labelKashiBlue()->text(), QStringLiteral("二曲目の四行目"));
+TEST_F(Recorder, PageSwitchTakesTheTimeShownMinusTheTapOffset)
+{
+    seed(1, {{"W0", "一行目"}, {"W1", "二行目"}});
+    FormMain& w = start();
+    qorv::TimingSettings settings = w.timingSettings();
+    settings.tapOffsetMs = 200; // 15 frames
+    settings.displayOffsetMs = 1000; // 75 frames: lines show a second early
+    w.setTimingSettings(settings);
+    run({{"01:00:00:10", Do::Play}});
+    // The device has moved on since the last tick: the line takes the time shown.
+    run({"01:00:12:40", Do::Nothing});
+    device.setPosition("01:00:13:10");
+    act(Do::Enter);
+    EXPECT_EQ(stored(1, "T0"), "00:12:25");
+    EXPECT_EQ(w.labelKashiBlue()->text(), QStringLiteral("一行目"));
+    device.setPosition("01:00:13:10");
+    act(Do::Space);
+    EXPECT_EQ(stored(1, "S0-0"), "00:12:70");
+    EXPECT_EQ(qorv::ReadIniString("Config", "TapOffsetMs", "", settingsFile()), "200");
+    EXPECT_EQ(qorv::ReadIniString("Config", "DisplayOffsetMs", "", settingsFile()), "1000");
+
+    // Shown by the display offset: T1 at 00:20:00 is due at 00:19:00 heard.
+    seed(1, {{"T1", "00:20:00"}});
+    run({"01:00:15:00", Do::Home});
+    run({"01:00:18:74", Do::Nothing});
+    EXPECT_EQ(w.labelKashiBlack()->text(), QStringLiteral("一行目"));
+    run({"01:00:19:00", Do::Nothing});
+    EXPECT_EQ(w.labelKashiBlack()->text(), QStringLiteral("二行目"));
+    EXPECT_EQ(w.labelNowTime()->text(), QStringLiteral("00:19:00")); // the time heard, unshifted
 }
 
 TEST_F(Recorder, PageSwitchBeforeTheFirstTickTakesTheTimeFromTheDevice)
 {
-    FormMain& w = open();
+    seed(1, {{"W0", "一行目"}});
+    FormMain& w = start();
+    w.commandPlay()->click();
     ASSERT_EQ(w.labelNowTime()->text(), QStringLiteral("NowTime"));
     device.setPosition("01:00:00:05");
     w.commandPageKirikae()->click();
     EXPECT_EQ(stored(1, "T0"), "00:00:05");
 }
 
-TEST_F(Recorder, CharacterAdvanceBeforeAnyLineWritesLineMinusOneWithItsOwnTimes)
-{
-    FormMain& w = open();
-    ASSERT_FALSE(w.lineNo().isSet());
-    // No line shown and no press yet: both count as line 0, so the count goes
-    // on from CharNo (unset, 0): k starts at 1.
-    const struct {
-        const char* position;
-        const char* key;
-        const char* time;
-    } presses[] = {{"01:00:01:00", "S-1-1", "00:01:00"},
-                   {"01:00:01:40", "S-1-2", "00:01:40"},
-                   {"01:00:02:10", "S-1-3", "00:02:10"}};
-    for (const auto& press : presses) {
-        device.setPosition(press.position);
-        device.clearCommands();
-        w.commandMojiOkuri()->click();
-        EXPECT_EQ(stored(1, press.key), press.time) << press.key;
-        EXPECT_EQ(positionQueries(), 2) << press.key; // track, then time
-        EXPECT_EQ(w.labelKashiBlue()->text(), QString()) << press.key; // no line on screen
-    }
-    EXPECT_EQ(w.charNo(), qorv::Counter(3));
-}
-
-TEST_F(Recorder, CharacterAdvanceDuringLineTwoWritesItsKeysFromZeroWithEachPressTime)
-{
-    for (int n = 0; n < 3; ++n)
-        ASSERT_TRUE(qorv::WriteIniString(kKey + "-1", "T" + std::to_string(n), "00:0" + std::to_string(n + 1) + ":00",
-                                         lyricsFile()));
-    ASSERT_TRUE(qorv::WriteIniString(kKey + "-1", "W2", "小鳥がうたう", lyricsFile()));
-    FormMain& w = open();
-    const auto tickAt = [&](const char* position) {
-        device.setPosition(position);
-        w.timer1Tick();
-    };
-    tickAt("01:00:00:10"); // track start
-    tickAt("01:00:02:10"); // line 0
-    tickAt("01:00:02:20"); // line 1
-    ASSERT_EQ(w.lineNo(), qorv::Counter(2));
-    device.setPosition("01:00:02:30");
-    w.commandMojiOkuri()->click(); // a press while another line is on screen
-    EXPECT_EQ(stored(1, "S1-0"), "00:02:30");
-    tickAt("01:00:03:00"); // line 2
-    ASSERT_EQ(w.lineNo(), qorv::Counter(3));
-
-    const struct {
-        const char* position;
-        const char* key;
-        const char* time;
-    } presses[] = {{"01:00:03:10", "S2-0", "00:03:10"},
-                   {"01:00:03:35", "S2-1", "00:03:35"},
-                   {"01:00:04:02", "S2-2", "00:04:02"}};
-    for (const auto& press : presses) {
-        device.setPosition(press.position);
-        w.commandMojiOkuri()->click();
-        EXPECT_EQ(stored(1, press.key), press.time) << press.key;
-        EXPECT_EQ(w.labelKashiBlue()->text(), QStringLiteral("小")) << press.key;
-        w.timer1Tick(); // the clock runs between presses
-    }
-    EXPECT_EQ(stored(1, "S2-3"), "<missing>");
-}
-
 TEST_F(Recorder, FailedWriteShowsTheNoticeAndRecordingGoesOn)
 {
     const std::filesystem::path folder = directory.filePath(QStringLiteral("later")).toStdString();
+    device.insertDisc(3, kDisc, "01:00:10:00");
     FormMain& w = open(folder); // the program's folder is missing: nothing can be saved
-    w.labelNowTime()->setText(QStringLiteral("00:10:00"));
+    w.commandPlay()->click();
+    w.timer1Tick();
     w.commandPageKirikae()->click();
-    w.commandMojiOkuri()->click();
     EXPECT_TRUE(w.saveFailureNotice()->isVisibleTo(&w));
     EXPECT_TRUE(w.saveFailureNotice()->message().contains(QStringLiteral("qorv.qlt")));
     EXPECT_TRUE(w.timer1()->isActive());
 
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     const std::string lyrics = qorv::ProfilePath(folder, qorv::kLyricsFileName);
-    w.labelNowTime()->setText(QStringLiteral("00:20:00"));
-    w.commandPageKirikae()->click();
+    ASSERT_TRUE(qorv::WriteIniString(kDisc + "-1", "W0", "あい", lyrics));
+    device.setPosition("01:00:20:00");
+    w.timer1Tick();
+    w.commandPageKirikae()->click(); // the failed press was not kept: this one is line 0 again
     device.setPosition("01:00:21:00");
     w.commandMojiOkuri()->click();
-    EXPECT_EQ(qorv::ReadIniString(kKey + "-1", "T1", "", lyrics), "00:20:00");
-    EXPECT_EQ(qorv::ReadIniString(kKey + "-1", "S-1-2", "", lyrics), "00:21:00");
+    EXPECT_EQ(qorv::ReadIniString(kDisc + "-1", "T0", "", lyrics), "00:20:00");
+    EXPECT_EQ(qorv::ReadIniString(kDisc + "-1", "S0-0", "", lyrics), "00:21:00");
 }
 
 // The round trip on the demo disc: the real CD audio device on the demo image
@@ -290,16 +357,19 @@ TEST_F(RoundTrip, CharactersRecordedWithSpaceTurnRedAtTheirTimesWhenTheTrackPlay
     EXPECT_EQ(turnedRedAt, recorded);
 }
 
-// The keys, with the window shown and active as a user has it.
-class RecorderKeys : public Recorder {
+// The keys, with the window shown and active as a user has it: line 0 on
+// screen since 00:12:00, the last tick at 00:12:40, the device at 00:12:50.
+class RecorderKeys : public qorv::test::RecorderRig {
 protected:
     FormMain& openShown()
     {
-        FormMain& w = open();
+        seed(1, {{"W0", "一行目"}, {"T0", "00:12:00"}, {"W1", "二行目"}});
+        device = qorv::test::FakeMciDevice();
+        FormMain& w = start();
         w.show();
         QApplication::setActiveWindow(&w);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.labelNowTime()->setText(QStringLiteral("00:12:40"));
+        run({{"01:00:00:10", Do::Play}, {"01:00:12:40", Do::Nothing}});
         device.setPosition("01:00:12:50");
         return w;
     }
@@ -324,13 +394,13 @@ TEST_F(RecorderKeys, KeysPressTheRecorderWhereverTheFocusIsButNeverTheFocusedBut
         const char* value;
     };
     const Case cases[] = {
-        {"CommandPlay", Qt::Key_Space, "S-1-1", "00:12:50"},
-        {"CommandMusicList_0", Qt::Key_Space, "S-1-1", "00:12:50"},
-        {"CommandMojiOkuri", Qt::Key_Space, "S-1-1", "00:12:50"},
-        {"CommandPageKirikae", Qt::Key_Space, "S-1-1", "00:12:50"},
-        {"Command2", Qt::Key_Return, "T0", "00:12:40"},
-        {"CommandMusicList_2", Qt::Key_Return, "T0", "00:12:40"},
-        {"CommandPlay", Qt::Key_Enter, "T0", "00:12:40"},
+        {"CommandTeishi", Qt::Key_Space, "S0-0", "00:12:50"},
+        {"CommandMusicList_0", Qt::Key_Space, "S0-0", "00:12:50"},
+        {"CommandMojiOkuri", Qt::Key_Space, "S0-0", "00:12:50"},
+        {"CommandPageKirikae", Qt::Key_Space, "S0-0", "00:12:50"},
+        {"Command2", Qt::Key_Return, "T1", "00:12:40"},
+        {"CommandMusicList_2", Qt::Key_Return, "T1", "00:12:40"},
+        {"CommandTeishi", Qt::Key_Enter, "T1", "00:12:40"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(lyricsFile());
@@ -345,8 +415,7 @@ TEST_F(RecorderKeys, KeysPressTheRecorderWhereverTheFocusIsButNeverTheFocusedBut
         release(focus, c.key);
         EXPECT_EQ(stored(1, c.written), c.value) << c.focus << " " << c.written;
         EXPECT_EQ(clicked.count(), 0) << c.focus;
-        EXPECT_EQ(qorv::ReadIniString(kKey + "-1", c.key == Qt::Key_Space ? "T0" : "S-1-1", "<none>", lyricsFile()),
-                  "<none>")
+        EXPECT_EQ(stored(1, c.key == Qt::Key_Space ? "T1" : "S0-0"), "<missing>")
             << c.focus << ": one key, one recorder action";
     }
     // The buttons say which key presses them.
@@ -357,7 +426,7 @@ TEST_F(RecorderKeys, KeysPressTheRecorderWhereverTheFocusIsButNeverTheFocusedBut
 TEST_F(RecorderKeys, HeldKeyRecordsOnce)
 {
     FormMain& w = openShown();
-    QWidget* focus = w.commandPlay();
+    QWidget* focus = w.commandTeishi();
     focus->setFocus();
     press(focus, Qt::Key_Space);
     for (int i = 0; i < 5; ++i)
@@ -368,15 +437,52 @@ TEST_F(RecorderKeys, HeldKeyRecordsOnce)
         press(focus, Qt::Key_Return, true);
     release(focus, Qt::Key_Return);
 
-    EXPECT_EQ(stored(1, "S-1-1"), "00:12:50");
-    EXPECT_EQ(stored(1, "S-1-2"), "<missing>");
-    EXPECT_EQ(stored(1, "T0"), "00:12:40");
-    EXPECT_EQ(stored(1, "T1"), "<missing>");
+    EXPECT_EQ(timeKeys(1), (std::vector<std::string>{"T0=00:12:00", "S0-0=00:12:50", "T1=00:12:40"}));
 }
 
-TEST_F(RecorderKeys, TypingInATextBoxRecordsNothing)
+// X repeats a held key as a release and a press at the same server time;
+// Qt flags only some of them. The guard counts one press until a release
+// that is not at the very time of the next press.
+TEST(HeldKeys, OnePressPerRealPressFlaggedOrNot)
+{
+    struct Event {
+        bool press;
+        bool flagged;
+        std::uint64_t ms;
+        bool counts; // for presses
+    };
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+    } cases[] = {
+        {"repeats flagged by Qt", {{true, false, 100, true}, {true, true, 600, false}, {false, true, 633, false},
+                                   {true, true, 633, false}, {false, false, 700, false}, {true, false, 900, true}}},
+        {"repeats Qt missed: release and press at one time",
+         {{true, false, 100, true}, {false, false, 600, false}, {true, false, 600, false}, {false, false, 633, false},
+          {true, false, 633, false}, {false, false, 700, false}, {true, false, 760, true}}},
+        {"two quick real taps", {{true, false, 100, true}, {false, false, 160, false}, {true, false, 190, true}}},
+        {"synthetic events without times", {{true, false, 0, true}, {false, false, 0, false}, {true, false, 0, true}}},
+    };
+    for (const auto& c : cases) {
+        qorv::HeldKeys keys;
+        int index = 0;
+        for (const Event& e : c.events) {
+            if (e.press)
+                EXPECT_EQ(keys.press(Qt::Key_Space, e.flagged, e.ms), e.counts) << c.name << " event " << index;
+            else
+                keys.release(Qt::Key_Space, e.flagged, e.ms);
+            ++index;
+        }
+    }
+}
+
+TEST_F(RecorderKeys, TypingInATextBoxRecordsNothingAndMovesNothing)
 {
     FormMain& w = openShown();
+    act(Do::Space); // a press that Backspace or Ctrl+Z would take back
+    const std::string before = bytes();
+    ASSERT_EQ(stored(1, "S0-0"), "00:12:50");
+    device.clearCommands();
     for (QLineEdit* box : {w.text1(), w.text2(0), w.text3()}) {
         box->setText(QStringLiteral("ab"));
         box->setFocus();
@@ -384,12 +490,18 @@ TEST_F(RecorderKeys, TypingInATextBoxRecordsNothing)
         QTest::keyClick(box, Qt::Key_Space);
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClick(box, Qt::Key_Enter);
+        QTest::keyClick(box, Qt::Key_R);
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier); // the box's own undo
+        QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
         EXPECT_EQ(box->text(), QStringLiteral("ab ")) << box->objectName().toStdString();
     }
-    EXPECT_EQ(stored(1, "S-1-1"), "<missing>");
-    EXPECT_EQ(stored(1, "T0"), "<missing>");
-    EXPECT_FALSE(w.lineNo().isSet());
-    EXPECT_FALSE(w.charNo().isSet());
+    EXPECT_EQ(bytes(), before);
+    for (const std::string& command : device.commands())
+        EXPECT_EQ(command.rfind("play", 0), std::string::npos) << command;
 }
 
 } // namespace

@@ -30,7 +30,9 @@ protected:
 // 編集, 表示, 歌詞, ヘルプ, and asking again gives the same menu.
 TEST_F(TopMenus, StandBetweenDiscAndHelpInTheirOrderWhateverOrderTheyAreAskedFor)
 {
-    EXPECT_EQ(captions(), (QStringList{QStringLiteral("ディスク(&D)"), QStringLiteral("ヘルプ(&H)")}));
+    // The window adds 編集 for the timing recorder itself.
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("ディスク(&D)"), QStringLiteral("編集(&E)"),
+                                       QStringLiteral("ヘルプ(&H)")}));
     QMenu* lyrics = qorv::EnsureTopMenu(window(), TopMenu::Lyrics);
     QMenu* edit = qorv::EnsureTopMenu(window(), TopMenu::Edit);
     QMenu* view = qorv::EnsureTopMenu(window(), TopMenu::View);

@@ -56,6 +56,9 @@ TEST_F(ViewMenu, StandsBetweenDiscAndHelpWithItsTwoItems)
     QStringList titles;
     for (QAction* action : w.menuBar()->actions())
         titles << action->text();
+    // 表示 after ディスク and 編集 (where that menu is), before 歌詞 and ヘルプ.
+    titles.removeAll(QStringLiteral("編集(&E)"));
+    titles.removeAll(QStringLiteral("歌詞(&L)"));
     EXPECT_EQ(titles, (QStringList{QStringLiteral("ディスク(&D)"), QStringLiteral("表示(&V)"), QStringLiteral("ヘルプ(&H)")}));
     ASSERT_NE(editLayout(), nullptr);
     EXPECT_TRUE(editLayout()->isCheckable());

@@ -4,6 +4,7 @@
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -49,6 +50,11 @@ std::unique_ptr<PortAudioOutput> PortAudioOutput::create(const std::string& devi
     // Never start a JACK server just to probe for one.
     setenv("JACK_NO_START_SERVER", "1", 0);
     silenceSoundLibraries();
+    // Short periods in the same buffer: the device asks for audio every
+    // 10 ms or so instead of every 40, so the first request after the
+    // initial fill, which tells that the stream really plays (see fill()),
+    // comes within a frame of the start.
+    PaAlsa_SetNumPeriods(kPeriods);
     const PaError initialised = Pa_Initialize();
     if (initialised != paNoError) {
         error = std::string("PortAudio: ") + Pa_GetErrorText(initialised);
@@ -119,6 +125,8 @@ bool PortAudioOutput::start(AudioSource& source)
     zeroTime_.store(std::numeric_limits<double>::quiet_NaN());
     estimateCount_ = 0;
     estimateNext_ = 0;
+    firstCallbackTime_ = std::numeric_limits<double>::quiet_NaN();
+    consuming_.store(false);
     pulledFrames_.store(0);
     completed_.store(false);
     tailFrames_ = -1;
@@ -160,6 +168,15 @@ void PortAudioOutput::stop()
 int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dacTime, double currentTime)
 {
     const std::int64_t first = pulledFrames_.load(std::memory_order_relaxed);
+
+    // The buffers that fill the device at the start come back to back, well
+    // inside one buffer's time; the next one comes only when the device has
+    // played some of them.
+    if (first == 0)
+        firstCallbackTime_ = currentTime;
+    else if (!consuming_.load(std::memory_order_relaxed)
+        && currentTime - firstCallbackTime_ > 0.75 * static_cast<double>(frames) / cd::kSampleRate)
+        consuming_.store(true, std::memory_order_release);
 
     // Some host APIs give no DAC time, and ALSA gives the current time
     // itself (no latency at all) while its delay is unknown, as in the first
@@ -211,6 +228,13 @@ std::int64_t PortAudioOutput::heardFrames() const
     const std::int64_t pulled = pulledFrames_.load(std::memory_order_acquire);
     if (completed_.load(std::memory_order_acquire) && Pa_IsStreamActive(stream_) != 1)
         return pulled;
+    // Not yet known to play: the first buffers may still wait in a sound
+    // server. Once the device makes room, the judgements of zeroTime_ made
+    // since (with the server's real delay, or the stream's latency) place
+    // frame 0, and the count starts there: a late start is never counted
+    // ahead of the sound, and the count never runs backwards.
+    if (!consuming_.load(std::memory_order_acquire))
+        return 0;
     const double zero = zeroTime_.load(std::memory_order_acquire);
     if (std::isnan(zero))
         return 0;

@@ -59,6 +59,17 @@ private:
     std::size_t estimateCount_ = 0;
     std::size_t estimateNext_ = 0;
     double judgeZeroTime(double currentTime, double zero);
+    // Stream time (s) of the first callback, which runs while the stream is
+    // started and fills the device's whole buffer at once (callback thread
+    // only; NaN before it).
+    double firstCallbackTime_ = std::numeric_limits<double>::quiet_NaN();
+    // Set once a callback comes well after the first: the device has made
+    // room, so it plays. Until then nothing counts as heard, however much
+    // stream time passes: a sound server may hold a new stream for a second
+    // or more (PulseAudio, through ALSA's pulse plugin, held the first play
+    // of a process into a null sink for 1.5 s) while the DAC times of the
+    // first buffers claim it plays.
+    std::atomic<bool> consuming_{false};
     std::atomic<std::int64_t> pulledFrames_{0};
     std::atomic<bool> completed_{false};
     // Silence still to play after the source's end (callback thread only).
@@ -68,6 +79,8 @@ private:
     // about 35 ms, which a busy machine overruns with audible gaps; a CD
     // player needs no low latency, since positions count what is heard.
     static constexpr double kMinLatencySeconds = 0.15;
+    // ALSA periods in that buffer (PortAudio's default is 4).
+    static constexpr int kPeriods = 16;
 };
 
 } // namespace qorv

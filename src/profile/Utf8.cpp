@@ -44,4 +44,18 @@ std::optional<std::size_t> CodePointCount(std::string_view text)
     return count;
 }
 
+std::string LastCharacters(std::string_view text, int count)
+{
+    if (count <= 0)
+        return {};
+    // Walk back over `count` lead bytes; continuation bytes are 10xxxxxx.
+    std::size_t start = text.size();
+    for (int taken = 0; taken < count && start > 0; ++taken) {
+        do
+            --start;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+    }
+    return std::string(text.substr(start));
+}
+
 } // namespace qorv::utf8

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qorv::utf8 {
@@ -16,6 +17,10 @@ std::size_t SequenceLength(std::string_view text, std::size_t pos);
 // The number of characters (code points) of a well-formed text; nothing when
 // any part of it is malformed.
 std::optional<std::size_t> CodePointCount(std::string_view text);
+
+// The last `count` characters of a text; all of it when it is shorter, ""
+// for a count of 0 or less. Counts lead bytes, so it never cuts a character.
+std::string LastCharacters(std::string_view text, int count);
 
 inline bool IsValid(std::string_view text)
 {

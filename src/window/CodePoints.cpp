@@ -1,5 +1,7 @@
 #include "window/CodePoints.h"
 
+#include "profile/Utf8.h"
+
 namespace qorv {
 
 QString LeftCharacters(const QString& text, int count)
@@ -15,16 +17,7 @@ QString LeftCharacters(const QString& text, int count)
 
 std::string LastUtf8Characters(std::string_view utf8, int count)
 {
-    if (count <= 0)
-        return {};
-    // Walk back over `count` lead bytes; continuation bytes are 10xxxxxx.
-    std::size_t start = utf8.size();
-    for (int taken = 0; taken < count && start > 0; ++taken) {
-        do
-            --start;
-        while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80);
-    }
-    return std::string(utf8.substr(start));
+    return utf8::LastCharacters(utf8, count);
 }
 
 } // namespace qorv

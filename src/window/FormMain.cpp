@@ -55,6 +55,8 @@ FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::fun
     , cd_(cd)
     , programDirectory_(std::move(programDirectory))
     , endProgram_(std::move(endProgram))
+    , timeline_(ProfilePath(programDirectory_, kLyricsFileName))
+    , session_(ProfilePath(programDirectory_, kLyricsFileName))
 {
     initWindowResources();
     setObjectName(QStringLiteral("FormMain"));

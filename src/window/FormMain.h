@@ -1,11 +1,17 @@
 #pragma once
 
 #include "window/ControlTable.h"
-#include "window/Counter.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QRectF>
+
+// After Qt's headers: moc cannot parse <compare> before them.
+#include "lyrics/Counter.h"
+#include "lyrics/LyricsTimeline.h"
+#include "lyrics/TimingSession.h"
+#include "lyrics/TimingSettings.h"
+#include "lyrics/TimingUndo.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +32,7 @@ class QTimer;
 namespace qorv {
 
 class CdAudio;
+class HeldKeyGuard;
 class LyricOverlay;
 class NoticeStack;
 class SaveFailureNotice;
@@ -73,8 +80,8 @@ public:
     // Window state.
     const std::string& discKey() const { return discKey_; }
     int lastTrackIndex() const { return lastTrackIndex_; }
-    Counter lineNo() const { return lineNo_; }
-    Counter charNo() const { return charNo_; }
+    Counter lineNo() const { return timeline_.lineNo(); }
+    Counter charNo() const { return timeline_.charNo(); }
 
     // Sets the caption of track button `index` so that it shows `caption` as
     // typed: an "&" in a title is text, not a keyboard shortcut.
@@ -123,9 +130,21 @@ public:
     void m04Click();
     void m05Click();
 
-    // Timing recorder (TimingRecorder.cpp).
+    // Timing recorder (TimingRecorder.cpp). The presses record only while a
+    // disc plays; undo and redo take presses back and make them again; the
+    // jumps move the disc ("play cdaudio from TT:MM:SS:FF"), a paused disc
+    // staying paused; a nudge moves the last recorded time by `frames`.
     void commandPageKirikaeClick();
     void commandMojiOkuriClick();
+    void undoPress();
+    void redoPress();
+    void jumpBy(int milliseconds);
+    void replayLine();
+    void jumpToTrackStart();
+    void nudge(int frames);
+    const TimingState& recorderState() const { return session_.state(); }
+    const TimingSettings& timingSettings() const { return timingSettings_; }
+    void setTimingSettings(const TimingSettings& settings); // applied at once and saved
 
     // Title registration and tick interval (TitlesInterval.cpp).
     void command2Click();
@@ -148,7 +167,7 @@ public:
     std::string lyricsPath() const;
     std::string settingsPath() const;
 
-    // ---- Timing recorder keys and title/interval helpers (TimingRecorder.cpp, TitlesInterval.cpp) ----
+    // ---- Title/interval helpers (TitlesInterval.cpp) ----
     // What the notice says when Text1 holds no usable tick interval.
     static QString intervalRejectedMessage(int currentIntervalMs);
 
@@ -172,10 +191,11 @@ private:
 
     // Lyrics clock helpers (LyricsClock.cpp).
     std::string trackSection(int track) const;
-    // The S key of the next character of the line on screen: S, LineNo - 1,
-    // "-", CharNo. The clock reads it and the character advance writes it.
-    std::string nextCharKey() const;
-    std::string readTimed(int track, const std::string& key) const;
+    // The lyric labels and LabelShowTime from the clock's state.
+    void showClockLine();
+    void showClockCharacters();
+    void showNextTimes();
+    void showClock(); // all three
     bool runOutRestart(const QString& now);
     // Playback commands (PlaybackCommands.cpp): the indicator pair, and the
     // note that the program has just started the disc.
@@ -193,12 +213,11 @@ private:
     // Window state.
     std::string discKey_;
     int lastTrackIndex_ = -1;
-    Counter lineNo_;
-    Counter charNo_;
 
-    // Lyrics clock, kept from tick to tick.
-    std::string nextLineTime_; // start time of line LineNo of the current track; "" when none
-    std::string nextCharTime_; // when the next character of the shown line turns red; "" when none
+    // Lyrics clock, kept from tick to tick: LineNo, CharNo, the start of the
+    // next line and the time of the next character, over the track section
+    // of the track heard.
+    LyricsTimeline timeline_;
     // Run-out guard: the position has moved between two ticks since the
     // program last started the disc, and when it last changed (ms).
     bool tickedSincePlay_ = false;
@@ -239,17 +258,30 @@ private:
     SaveFailureNotice* saveNotice_ = nullptr;
     int noticeGrowth_ = 0; // pixels the window grew to show the notice
 
-    // ---- Timing recorder and titles/interval state ----
-    // The keys that press the recorder's buttons from anywhere in the window
-    // but a text box (objectName PageKirikaeKey: Enter/Return for the page
-    // switch; MojiOkuriKey: Space for the character advance). Held keys do
-    // not repeat.
+    // ---- Timing recorder (TimingRecorder.cpp) ----
+    // The keys of KeyMap() from anywhere in the window but a text box, the
+    // 編集 menu and the key list in ヘルプ.
     void setUpRecorderKeys();
-    void pressRecorderKey(void (FormMain::*press)());
+    bool typing() const; // a text box has the focus
+    // Called by the tick: follows a track change, keeps the line being timed
+    // on screen, and moves the recorder on when the clock shows a line.
+    void recorderFollowTrack(int track);
+    bool recorderHoldsLine(int track) const;
+    bool recorderHoldsCharacters(int track) const;
+    void recorderFollowsClock(int track);
+    // The track time at which the lyrics are shown: `now` plus the display offset.
+    std::string displayTime(const std::string& now) const;
+    bool recorderReady(int track);
+    bool savePress(const TimingEdit& edit, const TimingState& before);
+    void saveLineEnd(const TimingEdit& edit);
+    void showRecorderLine();
+    void recorderTakes(const TimingState& state, const std::string& section);
+    void jumpTo(int track, int frames);
 
-    bool pageStarted_ = false; // set by the window's first page switch, never cleared
-    int pageNo_ = 0;           // line index the page switch wrote last
-    Counter timedLineNo_;      // LineNo at the previous character advance
+    TimingSession session_;
+    TimingUndo undo_;
+    TimingSettings timingSettings_;
+    HeldKeyGuard* keyGuard_ = nullptr;
 };
 
 } // namespace qorv

@@ -18,6 +18,18 @@ enum class KeyAction {
     SpeedUp,       // play faster, up to the disc's own speed
     KeyDown,       // a semitone lower
     KeyUp,         // a semitone higher
+    Undo,          // take back the last recorder press
+    Redo,          // make an undone press again
+    JumpBack,      // a step back in the track (the step is a setting)
+    JumpForward,   // a step forward in the track
+    ReplayLine,    // the line being timed again, from 1 s before its start
+    TrackStart,    // back to the start of the track
+    NudgeEarlier,  // the last recorded time one frame earlier
+    NudgeLater,    // the last recorded time one frame later
+    NudgeEarlier10, // ten frames earlier
+    NudgeLater10,  // ten frames later
+    ViewFullScreen,      // the sing-along view: full screen on and off (opens it first)
+    ViewLeaveFullScreen, // the sing-along view: leave full screen
 };
 
 struct KeyBinding {

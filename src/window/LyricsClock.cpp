@@ -1,9 +1,12 @@
 // The lyrics clock: the tick of Timer1 and the retitling at a track start.
 //
 // Times are track times MM:SS:FF (frames of 1/75 s) and compare as plain
-// text, byte by byte, which orders zero-padded values as times. Every value
-// is read through the profile cache, which re-parses the data file only when
-// it changed on disk; a tick that shows nothing new reads no key at all.
+// text, byte by byte, which orders zero-padded values as times. The line and
+// character steps are the shared LyricsTimeline's, which reads every value
+// through the profile cache (re-parsed only when the file changed on disk);
+// a tick that shows nothing new reads no key at all. The lyrics compare at
+// the time heard plus the display offset, and while the timing recorder
+// holds a line (TimingRecorder.cpp) the steps it holds wait.
 
 #include "window/FormMain.h"
 
@@ -20,16 +23,6 @@
 namespace qorv {
 
 namespace {
-
-// A stored time keeps at most its last 8 characters, so 03:00:12:40 (a full
-// position with its track) reads as the track time 00:12:40.
-constexpr int kTimeCharacters = 8;
-
-// Due: a stored time that is not empty and not later than the track time now.
-bool IsDue(const std::string& stored, const std::string& now)
-{
-    return !stored.empty() && stored <= now;
-}
 
 // The caption of LabelNowTime for a track time: the answer's 8 characters
 // kept whole, NULs included, so that the next tick compares like with like.
@@ -51,16 +44,6 @@ std::string FormMain::trackSection(int track) const
     // Without a disc the key is 8 NULs: the profile files read the section
     // name only up to its first NUL, so this names the section "".
     return discKey_ + "-" + std::to_string(track);
-}
-
-std::string FormMain::nextCharKey() const
-{
-    return "S" + (lineNo_ - 1).toText() + "-" + charNo_.toText();
-}
-
-std::string FormMain::readTimed(int track, const std::string& key) const
-{
-    return LastUtf8Characters(ReadIniString(trackSection(track), key, "", lyricsPath()), kTimeCharacters);
 }
 
 bool FormMain::runOutRestart(const QString& now)
@@ -94,6 +77,7 @@ void FormMain::timer1Tick()
     int track = cd_.GetNowTrack();
     const std::string now = cd_.GetNowTime();
     const QString nowCaption = NowTimeCaption(now);
+    timeline_.setSection(trackSection(track));
 
     // 2. Restart from track 1 when a playing disc has run out.
     runOutRestart(nowCaption);
@@ -109,32 +93,52 @@ void FormMain::timer1Tick()
     // whose time reads as NULs): retitle, clear, back to line 0.
     if (seconds == 0) {
         KyokuChange();
-        lineNo_ = 0;
         track = cd_.GetNowTrack();
-        nextLineTime_ = readTimed(track, "T" + lineNo_.toText());
+        timeline_.setSection(trackSection(track));
+        timeline_.startTrack();
     }
 
+    // The lyrics are compared at the time they are shown (the display offset
+    // added); the recorder keeps the line being timed on screen.
+    const std::string due = displayTime(now);
+    recorderFollowTrack(track);
+
     // 6. At most one new line per tick.
-    if (IsDue(nextLineTime_, now)) {
-        const std::string section = trackSection(track);
-        labelKashiBlack_->setText(
-            QString::fromStdString(ReadIniString(section, "W" + lineNo_.toText(), "", lyricsPath())));
-        labelKashiRed_->setText(QString());
-        lineNo_ += 1;
-        nextLineTime_ = readTimed(track, "T" + lineNo_.toText());
-        charNo_ = 0;
-        nextCharTime_ = readTimed(track, nextCharKey());
+    if (!recorderHoldsLine(track) && timeline_.advanceLine(due)) {
+        showClockLine();
+        recorderFollowsClock(track);
     }
 
     // 7. Every character whose time has come turns red, as many as are due.
-    while (IsDue(nextCharTime_, now)) {
-        labelKashiRed_->setText(LeftCharacters(labelKashiBlack_->text(), (charNo_ + 1).value()));
-        charNo_ += 1;
-        nextCharTime_ = readTimed(track, nextCharKey());
-    }
+    while (!recorderHoldsCharacters(track) && timeline_.advanceCharacter(due))
+        showClockCharacters();
 
     // 8. The next line's time over the next character's time.
-    labelShowTime_->setText(QString::fromStdString(nextLineTime_) + QChar(13) + QString::fromStdString(nextCharTime_));
+    showNextTimes();
+}
+
+void FormMain::showClockLine()
+{
+    labelKashiBlack_->setText(QString::fromStdString(timeline_.lineText(timeline_.shownLine())));
+    labelKashiRed_->setText(QString());
+}
+
+void FormMain::showClockCharacters()
+{
+    labelKashiRed_->setText(LeftCharacters(labelKashiBlack_->text(), timeline_.charNo().value()));
+}
+
+void FormMain::showClock()
+{
+    showClockLine();
+    showClockCharacters();
+    showNextTimes();
+}
+
+void FormMain::showNextTimes()
+{
+    labelShowTime_->setText(QString::fromStdString(timeline_.nextLineTime()) + QChar(13)
+                            + QString::fromStdString(timeline_.nextCharTime()));
 }
 
 void FormMain::KyokuChange()

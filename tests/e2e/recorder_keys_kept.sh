@@ -87,10 +87,11 @@ check "track 1 title" "$(get qorv.qlt "$section" Title)" "First Song"
 check "tick interval" "$(get qorv.ini Config TimerInterval)" "250"
 
 # Space wrote the first three character times of line 0 while it was on
-# screen (from its old start on), one after another; then Enter wrote T0 with
-# the time shown, later again. The spaces typed into text boxes wrote nothing.
+# screen (from its old start on), one after another; then Enter started line
+# 1 (T1, the time shown) and dropped line 0's old character keys beyond the
+# three pressed. The spaces typed into text boxes wrote nothing.
 previous=$(was "$section" T0)
-for key in S0-0 S0-1 S0-2 T0; do
+for key in S0-0 S0-1 S0-2 T1; do
     value=$(get qorv.qlt "$section" "$key")
     echo "$key: $value"
     if [[ ! "$value" =~ ^00:[0-9][0-9]:[0-9][0-9]$ ]] || [[ "$value" < "$previous" ]]; then
@@ -99,5 +100,7 @@ for key in S0-0 S0-1 S0-2 T0; do
     fi
     previous=$value
 done
-check "S0-3 (no fourth press)" "$(get qorv.qlt "$section" S0-3)" ""
+check "T0 (kept)" "$(get qorv.qlt "$section" T0)" "$(was "$section" T0)"
+check "S0-3 (dropped)" "$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$section" S0-3 '<missing>')" "<missing>"
+check "T2 (kept)" "$(get qorv.qlt "$section" T2)" "$(was "$section" T2)"
 exit $status

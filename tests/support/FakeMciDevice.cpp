@@ -5,10 +5,37 @@
 
 namespace qorv::test {
 
+namespace {
+
+constexpr std::string_view kPlayFrom = "play cdaudio from ";
+
+// "play cdaudio from TT:MM:SS:FF" for a track from 1 to `tracks`.
+bool PlaysFrom(std::string_view command, int tracks)
+{
+    if (command.substr(0, kPlayFrom.size()) != kPlayFrom)
+        return false;
+    const std::string_view at = command.substr(kPlayFrom.size());
+    if (at.size() != 11 || at[2] != ':' || at[5] != ':' || at[8] != ':')
+        return false;
+    for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 9u, 10u})
+        if (at[i] < '0' || at[i] > '9')
+            return false;
+    const int track = (at[0] - '0') * 10 + (at[1] - '0');
+    return track >= 1 && track <= tracks;
+}
+
+} // namespace
+
 std::uint32_t FakeMciDevice::sendString(std::string_view command, char* answer, unsigned answerLength)
 {
     commands_.emplace_back(command);
     const auto found = replies_.find(command);
+    if (found == replies_.end() && PlaysFrom(command, trackCount_)) {
+        setPosition(std::string(command.substr(kPlayFrom.size())));
+        if (answerLength > 0)
+            answer[0] = '\0';
+        return 0;
+    }
     if (found == replies_.end()) {
         if (answerLength > 0)
             answer[0] = '\0';
@@ -38,6 +65,7 @@ void FakeMciDevice::insertDisc(int trackCount, const std::string& length, const 
     for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio",
                                 "stop cdaudio", "close cdaudio"})
         setReply(command, "");
+    trackCount_ = trackCount;
     setReply("status cdaudio number of tracks", std::to_string(trackCount));
     setReply("status cdaudio length", length);
     setPosition(position);

@@ -26,7 +26,9 @@ public:
     void setReply(const std::string& command, std::string text, std::uint32_t error = 0);
     void removeReply(const std::string& command);
 
-    // Scripts a disc: track count, length and position answers.
+    // Scripts a disc: track count, length and position answers. The disc
+    // also takes "play cdaudio from TT:MM:SS:FF" (time format TMSF) for any
+    // of its tracks, and then stands at that position.
     void insertDisc(int trackCount, const std::string& length, const std::string& position = "01:00:00:00");
     void setPosition(const std::string& position);
 
@@ -36,6 +38,7 @@ public:
 private:
     std::map<std::string, Reply, std::less<>> replies_;
     std::vector<std::string> commands_;
+    int trackCount_ = 0;
 };
 
 } // namespace qorv::test

@@ -13,6 +13,11 @@ struct PositionSample {
     std::int32_t lsn;
 };
 
+// The disc frame the sink was playing at steady-clock time `seconds`, by the
+// frame index the recorded audio carries; 0 for silence or outside the
+// recording.
+std::uint32_t HeardFrameAt(const PulseNullSink::Recording& recording, double seconds);
+
 // For each sample taken while the recording shows disc audio playing: the
 // reported sector's middle minus the frame the sink was playing at that
 // moment, in milliseconds (positive: the device reports ahead of the sound).

@@ -150,6 +150,13 @@ bool PulseNullSink::startRecording(std::string& error)
         return false;
     }
     recorderPipe_ = fds[0];
+    {
+        // Each recording has its own frame 0: a time left from an earlier
+        // recording would place every frame of this one seconds too early.
+        std::lock_guard lock(mutex_);
+        samples_.clear();
+        frameZeroSeconds_ = 1e300;
+    }
     reader_ = std::thread([this] {
         std::vector<char> buffer(16384);
         std::vector<char> pending;
