@@ -10,5 +10,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 cd "$(dirname "$0")/.."
 bash scripts/build.sh --run-only
-build/bin/qorv-demo-install build/bin build/bin/demo
+build/bin/qorv-demo-install
 exec build/bin/qorv "$@"

@@ -100,6 +100,15 @@ std::string DescribeDataFiles(const DataLocation& location)
            std::string(kLyricsFileName) + ": " + location.files.lyricsFolder.string() + "\n";
 }
 
+std::string DataFileNamed(const std::string& file, const DataFiles& files)
+{
+    if (file == kLyricsFileName)
+        return files.lyricsFile();
+    if (file == kSettingsFileName)
+        return files.settingsFile();
+    return file;
+}
+
 fs::path DemoFolder(const DataFolderInputs& inputs)
 {
     if (RunsFromInstalledPlace(inputs))

@@ -50,6 +50,10 @@ DataLocation FindDataFiles(const DataFolderInputs& inputs);
 // the About box.
 std::string DescribeDataFiles(const DataLocation& location);
 
+// A tool's FILE argument: "qorv.qlt" or "qorv.ini" alone names that data
+// file of `files`; any other text (a path, "./qorv.qlt") is itself.
+std::string DataFileNamed(const std::string& file, const DataFiles& files);
+
 // True when the program runs from the bin/ folder it was built to be
 // installed in.
 bool RunsFromInstalledPlace(const DataFolderInputs& inputs);
