@@ -11,5 +11,6 @@ else
   bash scripts/setup.sh
   tests=ON
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORV_BUILD_TESTS=$tests
+# Built for /usr, where the Debian package installs it (see README, Install).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DQORV_BUILD_TESTS=$tests
 cmake --build build --parallel "$(nproc)"
