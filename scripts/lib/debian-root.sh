@@ -18,13 +18,22 @@ make_debian_root() {
     mount -t tmpfs tmpfs "$dir/tmp"
 }
 
-# Unmounts what make_debian_root mounted and removes DIR.
+# Unmounts what make_debian_root mounted and removes DIR; never while
+# anything is still mounted in it (the host's /dev is bound there), and
+# never across into another file system.
 remove_debian_root() {
     local dir=$1 point
+    [ -d "$dir" ] || return 0
     for point in tmp dev proc; do
-        mountpoint -q "$dir/$point" && umount -l "$dir/$point"
+        if mountpoint -q "$dir/$point"; then
+            umount "$dir/$point" 2>/dev/null || umount -l "$dir/$point"
+        fi
     done
-    rm -rf "$dir" "$dir.debootstrap.log"
+    if grep -q " $dir/" /proc/mounts; then
+        echo "still mounted below $dir; left in place" >&2
+        return 1
+    fi
+    rm -rf --one-file-system "$dir" "$dir.debootstrap.log"
 }
 
 # Runs a shell command line as root in DIR, with a clean environment.
