@@ -8,6 +8,8 @@
 #include "support/WindowFixture.h"
 #include "window/SaveFailureNotice.h"
 
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +96,16 @@ TEST_F(UserFolders, AreMadeOnTheFirstSaveAndNotBefore)
     EXPECT_FALSE(fs::exists(files.settingsFolder)) << "only the folder saved into is made";
     ASSERT_TRUE(window->writeSettings("Config", "TimerInterval", "250"));
     EXPECT_EQ(qorv::ReadIniString("Config", "TimerInterval", "", files.settingsFile()), "250");
+}
+
+TEST_F(UserFolders, AboutBoxNamesBothFiles)
+{
+    const fs::path home = directory.path().toStdString();
+    const qorv::DataFiles files(home / ".config/qorv", home / ".local/share/qorv", true);
+    window = std::make_unique<qorv::FormMain>(cd, files, [] {});
+    const QString text = window->createAboutBox()->informativeText();
+    EXPECT_TRUE(text.contains(QString::fromStdString(files.settingsFile()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(files.lyricsFile()))) << text.toStdString();
 }
 
 TEST_F(UserFolders, AFolderThatCannotBeMadeIsSaidInTheNotice)
