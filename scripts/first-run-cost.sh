@@ -40,3 +40,5 @@ downloaded=$(grep -Eo '^Fetched [0-9,.]+ [kMG]?B' "$log" | awk '
 seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", b - a }')
 echo "$revision $command: $seconds s, $downloaded MB downloaded, exit code $status"
 tail -n 3 "$log" | sed 's/^/  | /'
+cp "$log" "/var/tmp/qorv-first-run-$command.log"
+echo "  (the whole output: /var/tmp/qorv-first-run-$command.log)"
