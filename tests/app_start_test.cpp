@@ -24,10 +24,10 @@ QProcessEnvironment WithoutDisplay()
     return environment;
 }
 
-void ExpectDisplayAdvice(const qorv::test::ToolStreams& run)
+void ExpectDisplayAdvice(const qorv::test::ToolStreams& run, const std::string& reason = "no display")
 {
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("desktop session"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("xvfb-run"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Qt platform plugin"), std::string::npos) << "Qt's abort came through:\n" << run.err;
@@ -43,7 +43,9 @@ TEST(WithoutDisplay, ProgramWithAnUnreachableDisplayGivesTheAdviceToo)
 {
     QProcessEnvironment environment = WithoutDisplay();
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
-    ExpectDisplayAdvice(RunToolStreams("qorv", {}, {}, environment));
+    // Named as Qt names it, which the end-to-end probes look for to start
+    // the program again when a fresh virtual display refuses it.
+    ExpectDisplayAdvice(RunToolStreams("qorv", {}, {}, environment), "could not connect to display :9999");
 }
 
 TEST(WithoutDisplay, ProgramStillAnswersHelpAndVersion)

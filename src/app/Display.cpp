@@ -32,7 +32,12 @@ std::vector<HeldMessage> heldMessages;
 void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", NoDisplayAdvice().c_str());
+        const DisplayEnvironment environment = DisplayEnvironment::FromProcess();
+        const std::string& display =
+            environment.waylandDisplay.empty() ? environment.x11Display : environment.waylandDisplay;
+        const std::string reason = display.empty() ? "could not open the Qt platform " + environment.qtPlatform
+                                                   : "could not connect to display " + display;
+        std::fprintf(stderr, "%s\n", NoDisplayAdvice(reason).c_str());
         std::_Exit(kExitNoDisplay);
     }
     heldMessages.push_back({type, message});
@@ -50,10 +55,10 @@ bool HasDisplay(const DisplayEnvironment& environment)
     return !environment.qtPlatform.empty() || !environment.x11Display.empty() || !environment.waylandDisplay.empty();
 }
 
-std::string NoDisplayAdvice()
+std::string NoDisplayAdvice(const std::string& reason)
 {
-    return "qorv: no display to open a window on: start it from a desktop session, "
-           "or wrap it in xvfb-run to try it headless (xvfb-run -a qorv)";
+    return "qorv: " + reason + ": start it from a desktop session, or wrap it in xvfb-run to try it headless "
+           "(xvfb-run -a qorv)";
 }
 
 DisplayFailureGuard::DisplayFailureGuard()

@@ -19,8 +19,9 @@ struct DisplayEnvironment {
 // (offscreen, for one), or an X11 or Wayland display.
 bool HasDisplay(const DisplayEnvironment& environment);
 
-// The one line said in place of Qt's abort when there is no display.
-std::string NoDisplayAdvice();
+// The one line said in place of Qt's abort: the reason (by default, that
+// there is no display at all), then what to do.
+std::string NoDisplayAdvice(const std::string& reason = "no display to open a window on");
 
 // Makes Qt's fatal "no platform plugin could be initialized" (a display that
 // is named but cannot be reached) end the program with the same advice and
