@@ -49,8 +49,8 @@ if [ "$prefix" = /usr ]; then
     deb=$(ls "$work/package"/qorv_*_*.deb)
     dpkg-deb -f "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "the package does not depend on fonts-noto-cjk"
     dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package's Depends lack the linked libraries"
-    lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' || true
-    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian found errors or warnings in $(basename "$deb")"
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian found errors or warnings in $(basename "$deb")"
+    grep -v 'running with root privileges' "$work/lintian.log"
 else
     echo "the Debian package is checked only for a build made for /usr (this one: $prefix)"
 fi
