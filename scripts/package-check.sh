@@ -53,24 +53,37 @@ cat >probe.sh <<'PROBE'
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-qorv 2>>"$HOME/stderr.txt" &
-pid=$!
-wid=
-for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$pid" --name 'Support System|^0$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program exited before its window came up"
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "no window"
-sleep 0.5
-# 再生, where tests/e2e/demo_plays_lyrics.sh finds it for the demo's 3 tracks.
-xdotool mousemove --window "$wid" 180 132 click 1
-for _ in $(seq 50); do
-    case $(xdotool getwindowname "$wid") in *" - "*) break ;; esac
-    sleep 0.1
-done
-echo "caption: $(xdotool getwindowname "$wid")"
+# Starts qorv with the given arguments and waits for its window: pid, wid.
+start() {
+    qorv "$@" 2>>"$HOME/stderr.txt" &
+    pid=$!
+    wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --pid "$pid" --name 'Support System|^0$' 2>/dev/null | head -n 1)
+        [ -n "$wid" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the program exited before its window came up"
+        sleep 0.1
+    done
+    [ -n "$wid" ] || fail "no window"
+    sleep 0.5
+}
+# Clicks 再生 (where tests/e2e/demo_plays_lyrics.sh finds it for the demo's
+# 3 tracks) and waits for the caption to name the track and the disc.
+play() {
+    xdotool mousemove --window "$wid" 180 132 click 1
+    for _ in $(seq 50); do
+        case $(xdotool getwindowname "$wid") in *" - "*) break ;; esac
+        sleep 0.1
+    done
+    caption=$(xdotool getwindowname "$wid")
+    echo "caption: $caption"
+    case $caption in *qorv*" Support System") ;; *) fail "the demo does not play" ;; esac
+}
+stop() { kill "$pid"; wait "$pid" 2>/dev/null; }
+
+echo "-- qorv, with the demo set in qorv.ini"
+start
+play
 sleep 3
 lyrics=$HOME/.local/share/qorv/qorv.qlt
 before=$(md5sum <"$lyrics")
@@ -79,8 +92,13 @@ sleep 1
 [ "$before" != "$(md5sum <"$lyrics")" ] || fail "Enter saved nothing into $lyrics"
 echo "Enter saved a time into $lyrics"
 xwd -root -silent >/tmp/installed.xwd
-kill "$pid"
-wait "$pid" 2>/dev/null
+stop
+
+echo "-- qorv FILE, as a double-click on the cue sheet starts it (no Image in qorv.ini)"
+qorv-profile set qorv.ini cdaudio Image ""
+start /usr/share/qorv/demo/qorv-demo.cue
+play
+stop
 echo PASS
 PROBE
 HOME=$HOME xvfb-run -a -s "-screen 0 800x600x24" bash probe.sh 2>&1

@@ -77,8 +77,10 @@ void DisplayFailureGuard::Uninstall()
         return;
     qInstallMessageHandler(previousHandler);
     installed_ = false;
-    for (const HeldMessage& held : heldMessages)
-        previousHandler(held.type, QMessageLogContext(), held.message);
+    for (const HeldMessage& held : heldMessages) {
+        if (previousHandler)
+            previousHandler(held.type, QMessageLogContext(), held.message);
+    }
     heldMessages.clear();
 }
 
