@@ -14,13 +14,14 @@ packages=(
 # What the tests and benchmarks need besides: GoogleTest and Google Benchmark,
 # a virtual display, a PulseAudio null sink, and the other programs that judge
 # our output (libass, ffmpeg, flac, the desktop and package validators, clang
-# for the fuzzers).
+# for the fuzzers), and what making the Debian package needs (the icons'
+# renderer, dpkg-shlibdeps, file).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool
   pulseaudio pulseaudio-utils libasound2-plugins
   libass-dev ffmpeg flac
-  desktop-file-utils appstream lintian
+  desktop-file-utils appstream lintian librsvg2-bin dpkg-dev file
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" != "--run-only" ]; then

@@ -1,7 +1,9 @@
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
+#include "app/DeviceChoice.h"
+#include "app/Display.h"
 #include "disc/CdAudio.h"
 #include "disc/DeviceFactory.h"
-#include "profile/Profile.h"
-#include "profile/ProgramDirectory.h"
 #include "view/SingAlongMenu.h"
 #include "window/DiscTextTitles.h"
 #include "window/FormMain.h"
@@ -13,47 +15,45 @@
 
 #include <QApplication>
 
-#include <filesystem>
 #include <iostream>
-
-namespace {
-
-// The [cdaudio] section of qorv.ini; a relative image path counts from the
-// program's directory, so the settings file can move with the program.
-qorv::DeviceSettings ReadDeviceSettings(const std::filesystem::path& programDirectory)
-{
-    const std::string settingsFile = qorv::ProfilePath(programDirectory, qorv::kSettingsFileName);
-    qorv::DeviceSettings settings;
-    settings.image = qorv::ReadIniString("cdaudio", "Image", "", settingsFile);
-    settings.drive = qorv::ReadIniString("cdaudio", "Drive", "", settingsFile);
-    settings.output = qorv::ReadIniString("cdaudio", "Output", "", settingsFile);
-    if (!settings.image.empty()) {
-        const std::filesystem::path image(settings.image);
-        if (image.is_relative())
-            settings.image = (programDirectory / image).lexically_normal().string();
-    }
-    return settings;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The command line: --help, --version and mistakes end the run here.
+    qorv::RunOptions options;
+    if (const std::optional<int> exitCode = qorv::HandleProgramCommandLine(argc, argv, options, std::cout, std::cerr))
+        return *exitCode;
+
+    // A display to open the window on, or one line of advice in place of
+    // Qt's abort. Qt sees none of the program's own arguments.
+    if (!qorv::HasDisplay(qorv::DisplayEnvironment::FromProcess())) {
+        std::cerr << qorv::NoDisplayAdvice() << '\n';
+        return qorv::kExitNoDisplay;
+    }
+    int qtArgc = 1;
+    qorv::DisplayFailureGuard displayGuard;
+    QApplication app(qtArgc, argv);
+    displayGuard.Uninstall();
     qorv::LoadQtJapaneseTranslation(app);
 
-    const std::filesystem::path programDirectory = qorv::ProgramDirectory();
+    // Where the two data files are.
+    const qorv::DataLocation data = qorv::FindDataFiles(qorv::DataFolderInputs::FromProcess(options.dataDir));
+
+    // The CD audio device: [cdaudio] of the settings, with this run's options
+    // on top; why there is no disc, and the disc's own titles, for the window.
     qorv::DiscProblem discProblem;
     qorv::DiscText discText;
     const std::unique_ptr<qorv::MciDevice> device =
-        qorv::CreateCdAudioDevice(ReadDeviceSettings(programDirectory), std::cerr, discProblem, &discText);
+        qorv::CreateCdAudioDevice(qorv::DeviceSettingsFor(data.files, options), std::cerr, discProblem, &discText);
     qorv::CdAudio cd(*device);
-    qorv::FormMain window(cd, programDirectory, [] { QCoreApplication::quit(); });
+
+    // The window, and what the program adds beside it (each owned by the window).
+    qorv::FormMain window(cd, data.files, [] { QCoreApplication::quit(); });
     qorv::FillTitlesFromDiscText(window, discText);
-    new qorv::SingAlongMenu(window, cd); // owned by the window
+    new qorv::SingAlongMenu(window, cd);
     qorv::AddViewMenu(window);
-    new qorv::TempoMenu(window, cd.tempoControl()); // owned by the window
-    new qorv::LyricsMenu(window, cd);               // owned by the window
+    new qorv::TempoMenu(window, cd.tempoControl());
+    new qorv::LyricsMenu(window, cd);
     qorv::ShowStartupNotices(window, discProblem);
     window.show();
     return app.exec();

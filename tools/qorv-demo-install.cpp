@@ -1,11 +1,16 @@
+// qorv-demo-install [--data-dir DIR] [DEMO_DIR]
 // qorv-demo-install PROGRAM_DIR DEMO_DIR
 //
-// Points the program in PROGRAM_DIR at the demo disc in DEMO_DIR (made by
-// qorv-make-demo) and gives it the demo's lyrics:
-//  - in PROGRAM_DIR/qorv.ini, sets [cdaudio] Image to the demo's cue, as a
-//    path relative to PROGRAM_DIR, but only when [cdaudio] has neither an
-//    Image nor a Drive: a user's choice of disc is never replaced;
-//  - into PROGRAM_DIR/qorv.qlt, adds every key of the demo's sections that
+// Points the program at the demo disc in DEMO_DIR (made by qorv-make-demo;
+// by default the demo installed with the program, or demo/ beside it) and
+// gives it the demo's lyrics, in the data files the program uses (found as
+// the program finds them, or in DIR; the second form is --data-dir
+// PROGRAM_DIR):
+//  - in qorv.ini, sets [cdaudio] Image to the demo's cue, as a path relative
+//    to the settings folder when the demo lies inside it (else absolute),
+//    but only when [cdaudio] has neither an Image nor a Drive: a user's
+//    choice of disc is never replaced;
+//  - into qorv.qlt, adds every key of the demo's sections that
 //    the file does not have yet. A key the file already holds keeps its value
 //    (the user may have recorded their own times), and everything else in the
 //    file stays as it is. The keys of each section are saved together,
@@ -14,6 +19,8 @@
 // Running it again changes nothing.
 
 #include "CueLayout.h"
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
 #include "profile/ProgramDirectory.h"
@@ -57,15 +64,12 @@ bool ReadableOrMissing(const fs::path& path, std::string& error)
 
 class Installer {
 public:
-    Installer(fs::path programDir, fs::path demoDir)
-        : m_programDir(std::move(programDir)), m_demoDir(std::move(demoDir))
-    {
-    }
+    Installer(qorv::DataFiles files, fs::path demoDir) : m_files(std::move(files)), m_demoDir(std::move(demoDir)) {}
 
     bool run(std::string& error)
     {
-        if (!fs::is_directory(m_programDir)) {
-            error = "the program's folder " + m_programDir.string() + " does not exist";
+        if (!m_files.makeFolders && !fs::is_directory(m_files.settingsFolder)) {
+            error = "the program's folder " + m_files.settingsFolder.string() + " does not exist";
             return false;
         }
         const fs::path cue = m_demoDir / "qorv-demo.cue";
@@ -84,7 +88,7 @@ public:
 private:
     bool setImage(const fs::path& cue, std::string& error)
     {
-        const std::string settings = qorv::ProfilePath(m_programDir, qorv::kSettingsFileName);
+        const std::string settings = m_files.settingsFile();
         if (!ReadableOrMissing(settings, error))
             return false;
         if (HasKey("cdaudio", "Image", settings) || HasKey("cdaudio", "Drive", settings)) {
@@ -92,14 +96,16 @@ private:
             return true;
         }
         std::error_code ec;
-        fs::path image = fs::relative(cue, m_programDir, ec);
-        if (ec || image.empty())
-            image = fs::absolute(cue);
+        fs::path image = fs::relative(cue, m_files.settingsFolder, ec);
+        if (ec || image.empty() || *image.begin() == "..")
+            image = fs::absolute(cue).lexically_normal();
         const std::string value = image.generic_string();
         if (value.find_first_of("\r\n") != std::string::npos) {
             error = "the demo's path holds a line break: " + value;
             return false;
         }
+        if (!makeFolderFor(settings, error))
+            return false;
         if (!qorv::WriteIniString("cdaudio", "Image", value, settings)) {
             error = "cannot set [cdaudio] Image in " + settings + ": " + qorv::LastWriteIniError();
             return false;
@@ -127,6 +133,8 @@ private:
     {
         if (m_pending.empty())
             return true;
+        if (!makeFolderFor(m_lyrics, error))
+            return false;
         if (!qorv::EditIniSection(section, m_pending, [](std::string_view) { return false; }, m_lyrics)) {
             error = "cannot add the keys of [" + section + "] to " + m_lyrics + ": " + qorv::LastWriteIniError();
             return false;
@@ -138,7 +146,7 @@ private:
 
     bool addLyrics(std::size_t trackCount, std::string& error)
     {
-        m_lyrics = qorv::ProfilePath(m_programDir, qorv::kLyricsFileName);
+        m_lyrics = m_files.lyricsFile();
         if (!ReadableOrMissing(m_lyrics, error))
             return false;
         copyKey(m_discKey, "Title");
@@ -166,7 +174,13 @@ private:
         return true;
     }
 
-    fs::path m_programDir;
+    // The user's folders of an installed program are made on the first save.
+    bool makeFolderFor(const std::string& file, std::string& error) const
+    {
+        return !m_files.makeFolders || qorv::MakeFolderFor(file, error);
+    }
+
+    qorv::DataFiles m_files;
     fs::path m_demoDir;
     std::string m_demoLyrics;
     std::string m_lyrics;
@@ -178,15 +192,34 @@ private:
 
 } // namespace
 
+int Usage(std::ostream& out, int exitCode)
+{
+    out << "usage: qorv-demo-install [--data-dir DIR] [DEMO_DIR]\n"
+           "       qorv-demo-install PROGRAM_DIR DEMO_DIR\n"
+           "Points qorv.ini at the demo disc in DEMO_DIR and adds its lyrics to qorv.qlt, in the data\n"
+           "files the program uses (or in DIR, or PROGRAM_DIR).\n";
+    return exitCode;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: qorv-demo-install PROGRAM_DIR DEMO_DIR\n"
-                     "Points PROGRAM_DIR/qorv.ini at the demo disc in DEMO_DIR and adds its lyrics to PROGRAM_DIR/qorv.qlt.\n";
-        return 2;
+    qorv::RunOptions options;
+    const std::string mistake =
+        qorv::ParseOptions({argv + 1, argv + argc}, qorv::OptionSet::DataDir, false, options);
+    if (options.help && mistake.empty())
+        return Usage(std::cout, 0);
+    if (!mistake.empty() || options.version || options.operands.size() > 2 ||
+        (options.operands.size() == 2 && !options.dataDir.empty())) {
+        if (!mistake.empty())
+            std::cerr << "qorv-demo-install: " << mistake << '\n';
+        return Usage(std::cerr, qorv::kExitUsage);
     }
+    if (options.operands.size() == 2)
+        options.dataDir = options.operands[0];
+    const qorv::DataFolderInputs inputs = qorv::DataFolderInputs::FromProcess(options.dataDir);
+    const fs::path demoDir = options.operands.empty() ? qorv::DemoFolder(inputs) : fs::path(options.operands.back());
     std::string error;
-    if (!Installer(argv[1], argv[2]).run(error)) {
+    if (!Installer(qorv::FindDataFiles(inputs).files, demoDir).run(error)) {
         std::cerr << "qorv-demo-install: " << error << '\n';
         return 1;
     }

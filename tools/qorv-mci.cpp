@@ -2,18 +2,24 @@
 // answer. Shows what a drive or an image answers, and tests the device from
 // outside.
 //
-//   qorv-mci [--image PATH | --drive PATH] [--output none|NAME] [COMMAND...]
-//   qorv-mci --info [--image PATH | --drive PATH]
+//   qorv-mci [--image PATH | --drive [DEVICE]] [--output none|NAME] [--data-dir DIR] [COMMAND...]
+//   qorv-mci --info [--image PATH | --drive [DEVICE]] [--data-dir DIR]
 //
+// The device is the program's: [cdaudio] of the settings file the program
+// uses (or the one in DIR), with the options on top.
 // Commands come from the arguments, or one a line from standard input. A line
 // "wait MS" pauses MS milliseconds. Each command prints one line: the error
 // code (0 is success), a tab, and the answer. --info prints the disc's track
 // table, its disc key and its CD-Text instead.
 
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
+#include "app/DeviceChoice.h"
 #include "disc/DeviceFactory.h"
 #include "disc/DiscInfo.h"
 #include "disc/DriveDisc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,13 +30,15 @@
 
 namespace {
 
-int usage()
+int usage(std::ostream& out, int exitCode)
 {
-    std::cerr << "usage: qorv-mci [--image PATH | --drive PATH] [--output none|NAME] [COMMAND...]\n"
-                 "       qorv-mci --info [--image PATH | --drive PATH]\n"
-                 "  Commands come from the arguments or, one a line, from standard input;\n"
-                 "  \"wait MS\" pauses. Prints \"CODE<tab>ANSWER\" for each command.\n";
-    return 2;
+    out << "usage: qorv-mci [--image PATH | --drive [DEVICE]] [--output none|NAME] [--data-dir DIR] [COMMAND...]\n"
+           "       qorv-mci --info [--image PATH | --drive [DEVICE]] [--data-dir DIR]\n"
+           "  Commands come from the arguments or, one a line, from standard input;\n"
+           "  \"wait MS\" pauses. Prints \"CODE<tab>ANSWER\" for each command.\n"
+           "  --info prints the disc's track table, disc key and CD-Text.\n"
+           "  The device is the program's [cdaudio] of qorv.ini, the options on top.\n";
+    return exitCode;
 }
 
 // "wait 500" → 500; not a wait line → -1.
@@ -57,35 +65,26 @@ long waitMilliseconds(const std::string& line)
 
 int main(int argc, char** argv)
 {
-    qorv::DeviceSettings settings;
-    std::vector<std::string> commands;
-    bool info = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--image" || arg == "--drive" || arg == "--output") && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (arg == "--image")
-                settings.image = std::filesystem::absolute(value).string();
-            else if (arg == "--drive")
-                settings.drive = value;
-            else
-                settings.output = value;
-        } else if (arg == "--info") {
-            info = true;
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
-            return 0;
-        } else if (arg.rfind("--", 0) == 0) {
-            return usage();
-        } else {
-            commands.push_back(arg);
-        }
+    std::vector<std::string> args{argv + 1, argv + argc};
+    const auto infoAt = std::find(args.begin(), args.end(), std::string("--info"));
+    const bool info = infoAt != args.end();
+    if (info)
+        args.erase(infoAt);
+    qorv::RunOptions options;
+    const std::string mistake = qorv::ParseOptions(args, qorv::OptionSet::DeviceAndDataDir, false, options);
+    if (!mistake.empty() || options.version) {
+        if (!mistake.empty())
+            std::cerr << "qorv-mci: " << mistake << '\n';
+        return usage(std::cerr, qorv::kExitUsage);
     }
-    if (!settings.image.empty() && !settings.drive.empty())
-        return usage();
+    if (options.help)
+        return usage(std::cout, 0);
+    const std::vector<std::string>& commands = options.operands;
+    const qorv::DeviceSettings settings = qorv::DeviceSettingsFor(
+        qorv::FindDataFiles(qorv::DataFolderInputs::FromProcess(options.dataDir)).files, options);
     if (info) {
         if (!commands.empty())
-            return usage();
+            return usage(std::cerr, qorv::kExitUsage);
         std::string reason;
         const std::shared_ptr<qorv::Disc> disc = !settings.image.empty() ? qorv::OpenImageDisc(settings.image, reason)
                                                                          : qorv::DriveDisc::openDrive(settings.drive, reason);

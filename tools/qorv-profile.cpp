@@ -1,6 +1,11 @@
 // qorv-profile: reads and writes the profile files (the Shift_JIS lyrics data
 // file among them) from the command line, through the program's own code.
+// A FILE of just "qorv.qlt" or "qorv.ini" is the program's own data file, found
+// as the program finds it (or in --data-dir DIR); "./qorv.qlt" is the one in
+// the current folder.
 
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "lyrics/LyricsFile.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
@@ -23,10 +28,11 @@ constexpr int kExitBadInput = 2;
 
 int Usage()
 {
-    std::cerr << "usage: qorv-profile get FILE SECTION KEY [DEFAULT]\n"
-                 "       qorv-profile set FILE SECTION KEY VALUE\n"
-                 "       qorv-profile import-lines FILE SECTION TEXTFILE\n"
-                 "       qorv-profile convert FILE   (a UTF-8 file to Shift_JIS, the old one kept as FILE.utf8.bak)\n";
+    std::cerr << "usage: qorv-profile [--data-dir DIR] get FILE SECTION KEY [DEFAULT]\n"
+                 "       qorv-profile [--data-dir DIR] set FILE SECTION KEY VALUE\n"
+                 "       qorv-profile [--data-dir DIR] import-lines FILE SECTION TEXTFILE\n"
+                 "       qorv-profile [--data-dir DIR] convert FILE   (a UTF-8 file to Shift_JIS, the old one kept as FILE.utf8.bak)\n"
+                 "FILE qorv.qlt or qorv.ini alone: the program's data file (in DIR when given).\n";
     return kExitBadInput;
 }
 
@@ -122,11 +128,38 @@ int Convert(const std::string& file)
 
 } // namespace
 
+// FILE as the user named it: the program's data file for a bare file name
+// of one, its folder made for a save into the user's folders.
+bool ResolveFile(std::string& file, const qorv::DataFiles& files, bool forSaving)
+{
+    const std::string resolved = qorv::DataFileNamed(file, files);
+    if (resolved == file)
+        return true;
+    file = resolved;
+    std::string error;
+    if (forSaving && files.makeFolders && !qorv::MakeFolderFor(file, error)) {
+        std::cerr << "qorv-profile: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
+    qorv::RunOptions options;
+    if (const std::string mistake =
+            qorv::ParseOptions({argv + 1, argv + argc}, qorv::OptionSet::DataDir, true, options);
+        !mistake.empty()) {
+        std::cerr << "qorv-profile: " << mistake << "\n";
         return Usage();
+    }
+    std::vector<std::string> args = options.operands;
+    if (args.empty() || options.help || options.version)
+        return Usage();
+    if (args.size() >= 2 &&
+        !ResolveFile(args[1], qorv::FindDataFiles(qorv::DataFolderInputs::FromProcess(options.dataDir)).files,
+                     args[0] != "get"))
+        return kExitWriteFailed;
     const std::string& command = args[0];
     for (const std::string& arg : args) {
         if (!qorv::utf8::IsValid(arg)) {

@@ -4,18 +4,23 @@
 
 namespace qorv {
 
-std::filesystem::path ProgramDirectory()
+std::string ProfilePath(const std::filesystem::path& folder, std::string_view fileName)
 {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::filesystem::current_path(error);
-    return exe.parent_path();
+    return (folder / std::filesystem::path(std::string(fileName))).string();
 }
 
-std::string ProfilePath(const std::filesystem::path& programDirectory, std::string_view fileName)
+bool MakeFolderFor(const std::string& filePath, std::string& error)
 {
-    return (programDirectory / std::filesystem::path(std::string(fileName))).string();
+    const std::filesystem::path folder = std::filesystem::path(filePath).parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec))
+        return true;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace qorv

@@ -49,14 +49,14 @@ int twipsToPixels(float twips, int dpi)
 
 } // namespace
 
-FormMain::FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::function<void()> endProgram,
+FormMain::FormMain(CdAudio& cd, DataFiles dataFiles, std::function<void()> endProgram,
                    QWidget* parent)
     : QMainWindow(parent)
     , cd_(cd)
-    , programDirectory_(std::move(programDirectory))
+    , dataFiles_(std::move(dataFiles))
     , endProgram_(std::move(endProgram))
-    , timeline_(ProfilePath(programDirectory_, kLyricsFileName))
-    , session_(ProfilePath(programDirectory_, kLyricsFileName))
+    , timeline_(dataFiles_.lyricsFile())
+    , session_(dataFiles_.lyricsFile())
 {
     initWindowResources();
     setObjectName(QStringLiteral("FormMain"));
@@ -316,17 +316,23 @@ void FormMain::closeEvent(QCloseEvent* event)
 
 std::string FormMain::lyricsPath() const
 {
-    return ProfilePath(programDirectory_, kLyricsFileName);
+    return dataFiles_.lyricsFile();
 }
 
 std::string FormMain::settingsPath() const
 {
-    return ProfilePath(programDirectory_, kSettingsFileName);
+    return dataFiles_.settingsFile();
 }
 
 bool FormMain::write(std::string_view section, std::string_view key, std::string_view value, std::string_view fileName)
 {
-    if (WriteIniString(section, key, value, ProfilePath(programDirectory_, fileName)))
+    const std::string path = fileName == kLyricsFileName ? lyricsPath() : settingsPath();
+    std::string folderError;
+    if (dataFiles_.makeFolders && !MakeFolderFor(path, folderError)) {
+        reportSaveFailure(fromUtf8(fileName), fromUtf8(folderError));
+        return false;
+    }
+    if (WriteIniString(section, key, value, path))
         return true;
     reportSaveFailure(fromUtf8(fileName), SaveFailureReason(LastWriteIniErrorNumber(), fromUtf8(LastWriteIniError())));
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profile/ProgramDirectory.h"
 #include "window/ControlTable.h"
 
 #include <QHash>
@@ -51,7 +52,8 @@ class SaveFailureNotice;
 class FormMain : public QMainWindow {
     Q_OBJECT
 public:
-    FormMain(CdAudio& cd, std::filesystem::path programDirectory, std::function<void()> endProgram,
+    // `dataFiles`: where qorv.ini and qorv.qlt are (a folder converts: both there).
+    FormMain(CdAudio& cd, DataFiles dataFiles, std::function<void()> endProgram,
              QWidget* parent = nullptr);
     ~FormMain() override;
 
@@ -207,7 +209,7 @@ private:
     void Unload(); // the shut-down sequence; runs once
 
     CdAudio& cd_;
-    std::filesystem::path programDirectory_;
+    DataFiles dataFiles_;
     std::function<void()> endProgram_;
 
     // Window state.

@@ -110,6 +110,9 @@ std::unique_ptr<QMessageBox> FormMain::createAboutBox()
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, kProgramName + QStringLiteral(" のバージョン情報"),
                                              aboutText(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("AboutBox"));
+    // Where this run keeps its data, for a user looking for their times.
+    box->setInformativeText(QStringLiteral("データの保存先:\n") + QString::fromStdString(dataFiles_.settingsFile())
+                            + QLatin1Char('\n') + QString::fromStdString(dataFiles_.lyricsFile()));
     return box;
 }
 

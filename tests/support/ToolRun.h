@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,9 @@ inline bool RunToEnd(QProcess& process, const std::string& name, const std::vect
     QStringList args;
     for (const std::string& argument : arguments)
         args << QString::fromStdString(argument);
-    process.start(QString::fromStdString(std::string(QORV_BIN_DIR) + "/" + name), args);
+    // A name with a slash is a program of its own (bash, a script), else one of build/bin.
+    const std::string program = name.find('/') == std::string::npos ? std::string(QORV_BIN_DIR) + "/" + name : name;
+    process.start(QString::fromStdString(program), args);
     if (!process.waitForStarted())
         return false;
     process.write(input.data(), static_cast<qint64>(input.size()));
@@ -51,11 +54,14 @@ inline ToolResult RunTool(const std::string& name, const std::vector<std::string
     return result;
 }
 
-// The same with `input` on its standard input and its two outputs apart.
+// The same with `input` on its standard input and its two outputs apart; in
+// `environment` when given, else in the test's own.
 inline ToolStreams RunToolStreams(const std::string& name, const std::vector<std::string>& arguments,
-                                  const std::string& input = {})
+                                  const std::string& input = {},
+                                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     ToolStreams result;
     if (!detail::RunToEnd(process, name, arguments, input))
         return result;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "disc/DeviceFactory.h"
+#include "profile/ProgramDirectory.h"
+
+namespace qorv {
+
+// The device settings for one run: [cdaudio] of the settings file (a
+// relative Image counts from the folder that holds that file, which for a
+// program kept beside its data is the program's folder), then the command
+// line's device options on top. Nothing is written back.
+DeviceSettings DeviceSettingsFor(const DataFiles& files, const RunOptions& options);
+
+} // namespace qorv
