@@ -88,6 +88,13 @@ inline DataFile WriteBenchmarkDataFile(const std::string& path, unsigned seed = 
     return detail::Write(path, 200, 10, 20, 14, 5, seed);
 }
 
+// About 50 MB: a collection of 2,000 discs of 10 tracks shaped as above.
+// Disc 100 has the same key ("60:02:25") as in the 5 MB file.
+inline DataFile WriteLargeDataFile(const std::string& path, unsigned seed = 1)
+{
+    return detail::Write(path, 2000, 10, 20, 14, 5, seed);
+}
+
 // About 1 KB: one disc with one track of a few lines.
 inline DataFile WriteSmallDataFile(const std::string& path, unsigned seed = 1)
 {

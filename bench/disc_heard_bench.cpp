@@ -10,8 +10,10 @@
 // median and the extremes of (reported sector's middle - heard frame), over
 // the first 100 ms after the play command, from then to 2 s, and over the
 // rest; and, for each part, the share of samples within one frame (13.3 ms)
-// of the sound. A reported sector is 13.3 ms long, so a perfect device still
-// shows about +-6.7 ms. The first iteration plays the process's first
+// of the sound; and, for each play, its figures after its first 2 s
+// (playN_*) and how many of its samples fell inside its recording
+// (playN_compared). A reported sector is 13.3 ms long, so a perfect device
+// still shows about +-6.7 ms. The first iteration plays the process's first
 // stream, which PulseAudio may hold for a second or more before it plays.
 
 #include "disc/CdAudioDevice.h"
@@ -76,7 +78,9 @@ void BM_PositionAgainstHeard(benchmark::State& state)
     std::vector<double> opening;
     std::vector<double> early;
     std::vector<double> settled;
+    int play = 0;
     for (auto _ : state) {
+        ++play;
         if (!sink.startRecording(error)) {
             state.SkipWithError(error.c_str());
             return;
@@ -97,12 +101,16 @@ void BM_PositionAgainstHeard(benchmark::State& state)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         const PulseNullSink::Recording recording = sink.stopRecording();
-        for (double e : PositionErrorsMs(recording, firstTenth))
-            opening.push_back(e);
-        for (double e : PositionErrorsMs(recording, first))
-            early.push_back(e);
-        for (double e : PositionErrorsMs(recording, rest))
-            settled.push_back(e);
+        const std::vector<double> openingErrors = PositionErrorsMs(recording, firstTenth);
+        const std::vector<double> firstErrors = PositionErrorsMs(recording, first);
+        const std::vector<double> restErrors = PositionErrorsMs(recording, rest);
+        opening.insert(opening.end(), openingErrors.begin(), openingErrors.end());
+        early.insert(early.end(), firstErrors.begin(), firstErrors.end());
+        settled.insert(settled.end(), restErrors.begin(), restErrors.end());
+        // How many of this play's samples fell inside its recording.
+        state.counters["play" + std::to_string(play) + "_compared"] =
+            static_cast<double>(openingErrors.size() + firstErrors.size() + restErrors.size());
+        addCounters(state, "play" + std::to_string(play), restErrors);
     }
     addCounters(state, "first_100ms", opening);
     addCounters(state, "to_2s", early);

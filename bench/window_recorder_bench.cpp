@@ -1,19 +1,23 @@
 // What one recorder press costs the window's thread: the page switch (one
-// position query, reads of the line's old keys, one durable write) and the
-// character advance (two position queries, one durable write), and what an
-// undo and a nudge of the last time cost beside them (each one durable
-// write), on a ~5 MB lyrics data file and on a ~1 KB one, side by side. Each
-// runs on the calling thread from start to end, so its wall time is the time
-// the window cannot paint or tick. Between timed presses an untimed undo puts
-// the recorder back, so every press writes the same key.
+// position query, reads of the line's old keys, one write) and the character
+// advance (two position queries, one write), and what an undo and a nudge of
+// the last time cost beside them (each one write), on a ~50 MB, a ~5 MB and
+// a ~1 KB lyrics data file, side by side. Each runs on the calling thread
+// from start to end, so its wall time is the time the window cannot paint or
+// tick. The writes are saved by the profile layer's writer thread meanwhile
+// (its saves compete for the machine, as in the program); after the run every
+// press must be on disk. Between timed presses an untimed undo puts the
+// recorder back, so every press writes the same key.
 //
 // The files go to the folder named by QORV_BENCH_DIR, else the current one:
 // durable write times depend on that folder's file system and disk.
 
 #include "MemoryDrive.h"
+#include "QtBenchmarkMain.h"
 #include "datafile.h"
 
 #include "disc/CdAudio.h"
+#include "profile/ProfileSaving.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
 #include "window/SaveFailureNotice.h"
@@ -25,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -42,13 +47,18 @@ std::filesystem::path BenchFolder(const char* name)
     return folder;
 }
 
+enum class Size { Small1KB, Data5MB, Data50MB };
+
 struct Rig {
-    explicit Rig(bool large)
-        : folder(BenchFolder(large ? "recorder-bench-5MB" : "recorder-bench-1KB"))
-        , device(large ? "03:00:12:40" : "01:00:12:40", large ? "60:02:25" : "40:00:00")
+    explicit Rig(Size size)
+        : folder(BenchFolder(size == Size::Data50MB ? "recorder-bench-50MB"
+                                 : size == Size::Data5MB ? "recorder-bench-5MB" : "recorder-bench-1KB"))
+        , device(size == Size::Small1KB ? "01:00:12:40" : "03:00:12:40", size == Size::Small1KB ? "40:00:00" : "60:02:25")
     {
         const std::string lyrics = ProfilePath(folder, kLyricsFileName);
-        if (large)
+        if (size == Size::Data50MB)
+            bench::WriteLargeDataFile(lyrics);
+        else if (size == Size::Data5MB)
             bench::WriteBenchmarkDataFile(lyrics);
         else
             bench::WriteSmallDataFile(lyrics);
@@ -70,9 +80,12 @@ struct Rig {
     std::unique_ptr<FormMain> window;
 };
 
-bool Saved(const FormMain& window)
+// Every press reached the disk: the saves are waited for after the run.
+bool Saved(const Rig& rig)
 {
-    return !window.saveFailureNotice()->isVisibleTo(&window);
+    std::string error;
+    return FlushIniFile(rig.window->lyricsPath(), std::chrono::seconds(60), error)
+        && !rig.window->saveFailureNotice()->isVisibleTo(rig.window.get());
 }
 
 // Times `timed` once per iteration; `untimed` runs between, unmeasured.
@@ -85,62 +98,88 @@ void Measure(benchmark::State& state, Rig& rig, Timed timed, Untimed untimed)
         untimed();
         state.ResumeTiming();
     }
-    if (!Saved(*rig.window))
+    if (!Saved(rig))
         state.SkipWithError("a press was refused or a write failed");
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PageSwitch(benchmark::State& state, bool large)
+void BM_PageSwitch(benchmark::State& state, Size size)
 {
-    Rig rig(large);
+    Rig rig(size);
     FormMain& w = *rig.window;
     Measure(state, rig, [&] { w.commandPageKirikae()->click(); }, [&] { w.undoPress(); });
 }
-BENCHMARK_CAPTURE(BM_PageSwitch, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_PageSwitch, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PageSwitch, data_50MB, Size::Data50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PageSwitch, data_5MB, Size::Data5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PageSwitch, small_1KB, Size::Small1KB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CharacterAdvance(benchmark::State& state, bool large)
+void BM_CharacterAdvance(benchmark::State& state, Size size)
 {
-    Rig rig(large);
+    Rig rig(size);
     FormMain& w = *rig.window;
     Measure(state, rig, [&] { w.commandMojiOkuri()->click(); }, [&] { w.undoPress(); });
 }
-BENCHMARK_CAPTURE(BM_CharacterAdvance, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_CharacterAdvance, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CharacterAdvance, data_50MB, Size::Data50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CharacterAdvance, data_5MB, Size::Data5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CharacterAdvance, small_1KB, Size::Small1KB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Undo(benchmark::State& state, bool large)
+// The three sizes in turn, one press of each per round, so that a load on
+// the machine that comes and goes falls on all of them alike; mean ms of a
+// press (page switch and character advance alternating) per size.
+void BM_PressesSideBySide(benchmark::State& state)
 {
-    Rig rig(large);
+    Rig small(Size::Small1KB);
+    Rig medium(Size::Data5MB);
+    Rig large(Size::Data50MB);
+    Rig* const rigs[] = {&small, &medium, &large};
+    double total[3] = {};
+    std::int64_t presses = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < 3; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            if (presses % 2 == 0)
+                rigs[r]->window->commandPageKirikae()->click();
+            else
+                rigs[r]->window->commandMojiOkuri()->click();
+            total[r] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        ++presses;
+    }
+    for (Rig* rig : rigs)
+        if (!Saved(*rig))
+            state.SkipWithError("a write failed");
+    state.counters["press_1KB_ms"] = total[0] / static_cast<double>(presses);
+    state.counters["press_5MB_ms"] = total[1] / static_cast<double>(presses);
+    state.counters["press_50MB_ms"] = total[2] / static_cast<double>(presses);
+}
+BENCHMARK(BM_PressesSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+
+void BM_Undo(benchmark::State& state, Size size)
+{
+    Rig rig(size);
     FormMain& w = *rig.window;
     w.commandMojiOkuri()->click();
     Measure(state, rig, [&] { w.undoPress(); }, [&] { w.commandMojiOkuri()->click(); });
 }
-BENCHMARK_CAPTURE(BM_Undo, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Undo, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Undo, data_50MB, Size::Data50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Undo, data_5MB, Size::Data5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Undo, small_1KB, Size::Small1KB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Nudge(benchmark::State& state, bool large)
+void BM_Nudge(benchmark::State& state, Size size)
 {
-    Rig rig(large);
+    Rig rig(size);
     FormMain& w = *rig.window;
     w.commandMojiOkuri()->click();
     int frames = 1;
     Measure(state, rig, [&] { w.nudge(frames); }, [&] { frames = -frames; });
 }
-BENCHMARK_CAPTURE(BM_Nudge, data_5MB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Nudge, small_1KB, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Nudge, data_50MB, Size::Data50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Nudge, data_5MB, Size::Data5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Nudge, small_1KB, Size::Small1KB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-// The window needs a QApplication; no display is needed.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qorv::bench::RunQtBenchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
 
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <spawn.h>
@@ -135,9 +137,11 @@ BENCHMARK(BM_FormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchma
 
 std::string selfPath;
 std::string processDirectory; // holds the 5 MB data file for the child runs
+std::string smallDirectory;   // a 1 KB data file
+std::string largeDirectory;   // a 50 MB data file
 
 // Starts this binary in a child mode and times it to the byte it writes at its first paint.
-double timeChild(const char* mode)
+double timeChild(const char* mode, std::string directory = processDirectory)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -147,7 +151,7 @@ double timeChild(const char* mode)
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::string modeArg = mode;
-    char* args[] = {selfPath.data(), modeArg.data(), processDirectory.data(), nullptr};
+    char* args[] = {selfPath.data(), modeArg.data(), directory.data(), nullptr};
     QElapsedTimer clock;
     clock.start();
     pid_t pid = 0;
@@ -217,29 +221,42 @@ void BM_ProcessBareWindowJapaneseLabelToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessBareWindowJapaneseLabelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// All four starts in turn in every iteration, so that a load on the machine
-// that comes and goes falls on all of them alike; medians in ms, and the
-// ratios the requirement names. The iteration time is the 5 MB start.
-void BM_ProcessStartsSideBySide(benchmark::State& state)
+// Starts each (mode, data folder) in turn in every iteration, so that a load
+// on the machine that comes and goes falls on all of them alike; the
+// iteration time is the last one's. The median of each in ms, or nothing
+// when a child failed.
+std::vector<double> MediansOfStartsInTurn(benchmark::State& state,
+                                          const std::vector<std::pair<const char*, std::string>>& starts)
 {
-    const char* const modes[] = {"--child-bare", "--child-bare-ja", "--child-formmain-empty", "--child-formmain"};
-    std::vector<double> times[4];
+    std::vector<std::vector<double>> times(starts.size());
     for (auto _ : state) {
-        for (int m = 0; m < 4; ++m) {
-            const double seconds = timeChild(modes[m]);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const double seconds = timeChild(starts[i].first, starts[i].second);
             if (seconds < 0) {
                 state.SkipWithError("child failed");
-                return;
+                return {};
             }
-            times[m].push_back(seconds * 1e3);
+            times[i].push_back(seconds * 1e3);
         }
-        state.SetIterationTime(times[3].back() / 1e3);
+        state.SetIterationTime(times.back().back() / 1e3);
     }
-    double median[4];
-    for (int m = 0; m < 4; ++m) {
-        std::sort(times[m].begin(), times[m].end());
-        median[m] = times[m][times[m].size() / 2];
+    std::vector<double> medians;
+    for (std::vector<double>& run : times) {
+        std::sort(run.begin(), run.end());
+        medians.push_back(run[run.size() / 2]);
     }
+    return medians;
+}
+
+// The four starts side by side; medians in ms, and the ratios the
+// requirement names. The iteration time is the 5 MB start.
+void BM_ProcessStartsSideBySide(benchmark::State& state)
+{
+    const std::vector<double> median = MediansOfStartsInTurn(state, {{"--child-bare", processDirectory},
+        {"--child-bare-ja", processDirectory}, {"--child-formmain-empty", processDirectory},
+        {"--child-formmain", processDirectory}});
+    if (median.empty())
+        return;
     state.counters["bare_ms"] = median[0];
     state.counters["bare_ja_ms"] = median[1];
     state.counters["empty_ms"] = median[2];
@@ -250,15 +267,32 @@ void BM_ProcessStartsSideBySide(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessStartsSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// The program's start (as main.cpp does it) on a 1 KB and on a 50 MB data
+// file side by side; medians in ms and their ratio.
+void BM_ProcessStarts1KBAgainst50MB(benchmark::State& state)
+{
+    const std::vector<double> median =
+        MediansOfStartsInTurn(state, {{"--child-program", smallDirectory}, {"--child-program", largeDirectory}});
+    if (median.empty())
+        return;
+    state.counters["data1KB_ms"] = median[0];
+    state.counters["data50MB_ms"] = median[1];
+    state.counters["50MB_per_1KB"] = median[1] / median[0];
+}
+BENCHMARK(BM_ProcessStarts1KBAgainst50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
 // Child mode: one start to the first paint, then a byte on stdout.
 int runChild(int argc, char** argv, const std::string& mode, const std::string& directory)
 {
+    // As main.cpp starts the program: the data file is read while Qt starts.
+    if (mode == "--child-program")
+        qorv::PreloadIniFile(qorv::ProfilePath(directory, qorv::kLyricsFileName));
     QApplication app(argc, argv);
     qorv::bench::MemoryDrive disc = BenchDisc();
     qorv::CdAudio cd(disc);
     std::unique_ptr<QWidget> window;
     QTemporaryDir empty;
-    if (mode == "--child-formmain") {
+    if (mode == "--child-formmain" || mode == "--child-program") {
         window = std::make_unique<qorv::FormMain>(cd, directory, [] {});
     } else if (mode == "--child-formmain-empty") {
         window = std::make_unique<qorv::FormMain>(cd, empty.path().toStdString(), [] {});
@@ -284,6 +318,12 @@ int main(int argc, char** argv)
     QTemporaryDir directory;
     processDirectory = directory.path().toStdString();
     qorv::bench::WriteBenchmarkDataFile(qorv::ProfilePath(processDirectory, qorv::kLyricsFileName));
+    QTemporaryDir small;
+    smallDirectory = small.path().toStdString();
+    qorv::bench::WriteSmallDataFile(qorv::ProfilePath(smallDirectory, qorv::kLyricsFileName));
+    QTemporaryDir large;
+    largeDirectory = large.path().toStdString();
+    qorv::bench::WriteLargeDataFile(qorv::ProfilePath(largeDirectory, qorv::kLyricsFileName));
     selfPath = std::filesystem::read_symlink("/proc/self/exe").string();
 
     QApplication app(argc, argv);

@@ -4,6 +4,8 @@
 #include "app/Display.h"
 #include "disc/CdAudio.h"
 #include "disc/DeviceFactory.h"
+#include "profile/FileSave.h"
+#include "profile/ProfileCache.h"
 #include "view/SingAlongMenu.h"
 #include "window/DiscTextTitles.h"
 #include "window/FormMain.h"
@@ -14,8 +16,27 @@
 #include "window/ViewMenu.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <iostream>
+
+namespace {
+
+// A data file that is a named pipe, a folder or a device is read as missing
+// and never replaced: the window says which and what to do.
+void TellAboutDataFilesThatAreNoFiles(qorv::FormMain& window, const qorv::DataFiles& files)
+{
+    QStringList names;
+    for (const std::string& path : {files.lyricsFile(), files.settingsFile()})
+        if (qorv::IsNonRegularFile(path))
+            names << QString::fromStdString(path);
+    if (!names.isEmpty())
+        window.showNotice(QStringLiteral("%1 は通常のファイルではない（名前付きパイプやフォルダなど）ため、読み込めず保存もできません。"
+                                         "通常のファイルに置き換えてから起動し直してください。")
+                              .arg(names.join(QStringLiteral("、"))));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -30,14 +51,17 @@ int main(int argc, char** argv)
         std::cerr << qorv::NoDisplayAdvice() << '\n';
         return qorv::kExitNoDisplay;
     }
+
+    // Where the two data files are; a large lyrics data file is read while
+    // Qt starts and the window is built.
+    const qorv::DataLocation data = qorv::FindDataFiles(qorv::DataFolderInputs::FromProcess(options.dataDir));
+    qorv::PreloadIniFile(data.files.lyricsFile());
+
     int qtArgc = 1;
     qorv::DisplayFailureGuard displayGuard;
     QApplication app(qtArgc, argv);
     displayGuard.Uninstall();
     qorv::LoadQtJapaneseTranslation(app);
-
-    // Where the two data files are.
-    const qorv::DataLocation data = qorv::FindDataFiles(qorv::DataFolderInputs::FromProcess(options.dataDir));
 
     // The CD audio device: [cdaudio] of the settings, with this run's options
     // on top; why there is no disc, and the disc's own titles, for the window.
@@ -49,6 +73,7 @@ int main(int argc, char** argv)
 
     // The window, and what the program adds beside it (each owned by the window).
     qorv::FormMain window(cd, data.files, [] { QCoreApplication::quit(); });
+    TellAboutDataFilesThatAreNoFiles(window, data.files);
     qorv::FillTitlesFromDiscText(window, discText);
     new qorv::SingAlongMenu(window, cd);
     qorv::AddViewMenu(window);

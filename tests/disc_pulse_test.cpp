@@ -35,29 +35,9 @@ std::int32_t lsnOfMsf(const std::string& msf)
     return (std::stoi(msf.substr(0, 2)) * 60 + std::stoi(msf.substr(3, 2))) * 75 + std::stoi(msf.substr(6, 2)) - 150;
 }
 
-TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
+// The positions the device reports, every 20 ms, until it stops (8 s at most).
+std::vector<PositionSample> samplePositionsWhilePlaying(MciDevice& device)
 {
-    PulseNullSink sink;
-    std::string why;
-    if (!sink.start(why))
-        GTEST_SKIP() << "PulseAudio null sink unavailable: " << why;
-
-    QTemporaryDir dir;
-    ImageLayout layout;
-    layout.tracks = {{150, 0, true}, {75, 0, true}}; // 3 s
-    std::string error;
-    std::shared_ptr<Disc> disc = OpenImageDisc(WriteDiscImage(dir.path().toStdString(), "pulse", layout), error);
-    ASSERT_TRUE(disc) << error;
-    std::unique_ptr<PortAudioOutput> output = PortAudioOutput::create("", error);
-    ASSERT_TRUE(output) << "PulseAudio runs, but PortAudio finds no output: " << error
-                        << " (ALSA's pulse plugin, Debian package libasound2-plugins, routes ALSA's default device to it)";
-    CdAudioDevice device(nullptr, disc, std::move(output));
-
-    ASSERT_TRUE(sink.startRecording(error)) << error;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder is connected
-    std::uint32_t code = 1;
-    send(device, "play cdaudio", &code);
-    ASSERT_EQ(code, 0u);
     std::vector<PositionSample> samples;
     const double deadline = PulseNullSink::steadySeconds() + 8;
     while (send(device, "status cdaudio mode") == "playing" && PulseNullSink::steadySeconds() < deadline) {
@@ -66,6 +46,48 @@ TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
         samples.push_back({(before + PulseNullSink::steadySeconds()) / 2, lsnOfMsf(position)});
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return samples;
+}
+
+// The sink started (else the test is skipped) and a device that plays a
+// generated disc through PortAudio into it.
+class PulseAudioPathTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!sink.start(why))
+            GTEST_SKIP() << "PulseAudio null sink unavailable: " << why;
+    }
+    void openDevice(const ImageLayout& layout)
+    {
+        std::shared_ptr<Disc> disc = OpenImageDisc(WriteDiscImage(dir.path().toStdString(), "pulse", layout), error);
+        ASSERT_TRUE(disc) << error;
+        std::unique_ptr<PortAudioOutput> output = PortAudioOutput::create("", error);
+        ASSERT_TRUE(output) << "PulseAudio runs, but PortAudio finds no output: " << error
+                            << " (ALSA's pulse plugin, Debian package libasound2-plugins, routes ALSA's default device to it)";
+        device = std::make_unique<CdAudioDevice>(nullptr, disc, std::move(output));
+    }
+
+    PulseNullSink sink;
+    QTemporaryDir dir;
+    std::string error;
+    std::unique_ptr<CdAudioDevice> device;
+};
+
+TEST_F(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
+{
+    ImageLayout layout;
+    layout.tracks = {{150, 0, true}, {75, 0, true}}; // 3 s
+    ASSERT_NO_FATAL_FAILURE(openDevice(layout));
+    CdAudioDevice& device = *this->device;
+
+    ASSERT_TRUE(sink.startRecording(error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder is connected
+    std::uint32_t code = 1;
+    send(device, "play cdaudio", &code);
+    ASSERT_EQ(code, 0u);
+    const std::vector<PositionSample> samples = samplePositionsWhilePlaying(device);
     EXPECT_EQ(send(device, "status cdaudio mode"), "stopped");
     EXPECT_EQ(send(device, "status cdaudio position"), "00:04:74"); // the last sector, 224
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -106,6 +128,32 @@ TEST(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
     // A loose bound that a position taken from frames queued, rather than
     // heard, breaks (it runs a whole ring buffer, seconds, ahead).
     EXPECT_LT(std::abs(median), 150.0);
+}
+
+// Every recording of one sink is measured from its own first frame: the
+// positions sampled during a later recording fall inside that recording and
+// are compared, as those of the first are.
+TEST_F(PulseAudioPathTest, EachRecordingOfOneSinkComparesItsOwnSamples)
+{
+    ImageLayout layout;
+    layout.tracks = {{150, 0, true}}; // 2 s
+    ASSERT_NO_FATAL_FAILURE(openDevice(layout));
+    CdAudioDevice& device = *this->device;
+    send(device, "set cdaudio time format msf");
+
+    for (int play = 1; play <= 2; ++play) {
+        ASSERT_TRUE(sink.startRecording(error)) << error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        send(device, "play cdaudio from 00:02:00");
+        const std::vector<PositionSample> samples = samplePositionsWhilePlaying(device);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const PulseNullSink::Recording recording = sink.stopRecording();
+        const std::vector<double> errors = PositionErrorsMs(recording, samples);
+        // 2 s of sound sampled every 20 ms or so; the output's start-up
+        // before the first sound is sampled too, but compares nothing.
+        EXPECT_GE(errors.size(), 30u) << "play " << play << ": " << errors.size() << " of " << samples.size()
+                                      << " samples compared";
+    }
 }
 
 } // namespace

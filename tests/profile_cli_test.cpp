@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ TEST(QorvProfileTool, GetSetAndImportLines)
         {"import of invalid UTF-8", {"import-lines", data, "52:37:45-3", lines}, "ok\n\xFF\xFE\n", 2, "", kTrack},
         {"import of a missing text file", {"import-lines", data, "52:37:45-3", folder.file("none.txt")}, "", 2, "",
          kTrack},
+        {"set of a key that would read as a section", {"set", data, "52:37:45-3", "[evil]", "v"}, "", 2, "", kTrack},
+        {"set of a key holding =", {"set", data, "52:37:45-3", "a=b", "v"}, "", 2, "", kTrack},
         {"missing arguments", {"set", data, "52:37:45-3", "T0"}, "", 2, "", kTrack},
         {"unknown command", {"put", data, "s", "k", "v"}, "", 2, "", kTrack},
     };
@@ -106,6 +110,41 @@ TEST(QorvProfileTool, ImportWarnsAboutShiftJisOnlyForAShiftJisFile)
         EXPECT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
         EXPECT_EQ(outcome.err.find("Shift_JIS cannot hold") != std::string::npos, c.warns) << c.name << ": " << outcome.err;
     }
+}
+
+// Removing the leading lines must not leave a byte-order mark at the start.
+TEST(QorvProfileTool, ImportKeepsAShiftJisFileShiftJis)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("f.qlt");
+    const std::string empty = folder.file("e.txt");
+    WriteBytes(data, "W0=x\r\n\xFE\xFF\r\n[s]\r\nk=v\r\n");
+    WriteBytes(empty, "");
+    ASSERT_EQ(RunProfileTool({"import-lines", data, "", empty}).exitCode, 0);
+    EXPECT_EQ(RunProfileTool({"get", data, "s", "k"}).out, "v\n");
+}
+
+// Named pipes as the data file or the text file are refused at once.
+TEST(QorvProfileTool, RefusesNamedPipes)
+{
+    ScratchFolder folder;
+    const std::string pipe = folder.file("pipe");
+    const std::string data = folder.file("qorv.qlt");
+    const std::string lines = folder.file("lines.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    WriteBytes(lines, "a\n");
+    const std::vector<std::string> calls[] = {
+        {"get", pipe, "s", "k"},
+        {"set", pipe, "s", "k", "v"},
+        {"import-lines", pipe, "s", lines},
+        {"import-lines", data, "s", pipe},
+    };
+    for (const auto& args : calls) {
+        const Outcome outcome = RunProfileTool(args);
+        EXPECT_EQ(outcome.exitCode, 2) << args[0] << " " << args[1];
+        EXPECT_NE(outcome.err.find(pipe + " is not a regular file"), std::string::npos) << outcome.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data));
 }
 
 TEST(QorvProfileTool, FailedSaveExitsWithOne)

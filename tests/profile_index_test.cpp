@@ -238,6 +238,85 @@ TEST(ProfileIndex, EditsKeepIndexedAndUnindexedSectionsRight)
     ExpectSameReads(file, saved, "after the edits");
 }
 
+// Values set through setLater read as those set through set at every step,
+// on random files, and the text they settle into is byte for byte the one
+// the same calls of set make.
+TEST(ProfileIndex, SetLaterReadsAndSavesAsSet)
+{
+    const std::string sections[] = {"", "s", "S", "t", "a]b", "new", "ゾ", "\U0001F600"};
+    // (Key names with '=' or starting with '[' are refused before they reach
+    // the file: KeyNameProblem.)
+    const std::string keys[] = {"k", "K", "S0-0", "ソ", "\U0001F600"};
+    const std::string values[] = {"", "1", "'q'", "\"q\"", "表示ソ", std::string(300, 'x'), "\U0001F600"};
+    std::mt19937 random(7);
+    for (int n = 0; n < 300; ++n) {
+        const std::string bytes = RandomFile(random);
+        ProfileFile now{std::string(bytes)};
+        ProfileFile later{std::string(bytes)};
+        // Odd files take many values before they settle: the text is then
+        // built anew in one pass.
+        const bool many = n % 2 == 1;
+        for (int step = 0; step < (many ? 160 : 40); ++step) {
+            const std::string& section = sections[random() % std::size(sections)];
+            const std::string& key = keys[random() % std::size(keys)];
+            if (random() % 2) {
+                const std::string& value = values[random() % std::size(values)];
+                now.set(section, key, value);
+                later.setLater(section, key, value);
+            } else {
+                ASSERT_EQ(later.read(section, key), now.read(section, key))
+                    << "file " << n << " step " << step << ": [" << section << "] " << key;
+            }
+            if (!many && random() % 25 == 0)
+                later.settle();
+        }
+        std::string scratchNow;
+        std::string scratchLater;
+        ASSERT_EQ(later.fileBytes(scratchLater), now.fileBytes(scratchNow)) << "file " << n;
+        EXPECT_EQ(later.laterValueCount(), 0u);
+    }
+}
+
+// The places where a text built in one pass could differ from set after
+// set: a last line without a line ending (a key's, a header's, an empty
+// value's), new keys and new sections behind it, a key replaced right where
+// new lines go.
+TEST(ProfileIndex, ManyValuesSettledAtOnceGiveTheBytesOfSetAfterSet)
+{
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"last key line open", "[a]\r\nk=1\r\n[s]\r\nk=1"},
+        {"last line an open header", "[a]\r\nk=1\r\n[s]"},
+        {"empty value on the open last line", "[s]\r\nk="},
+        {"LF endings, blank lines", "[s]\nk=1\n\n[t]\nk=2\n\n"},
+        {"keys above any header", "k=1\r\n[s]\r\n"},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool newSectionFirst : {false, true}) {
+            ProfileFile now{std::string(c.file)};
+            ProfileFile later{std::string(c.file)};
+            const auto both = [&](const std::string& section, const std::string& key, const std::string& value) {
+                now.set(section, key, value);
+                later.setLater(section, key, value);
+            };
+            if (newSectionFirst)
+                both("new", "x", "1");
+            both("s", "k", "");
+            for (int i = 0; i < 20; ++i)
+                both(i % 3 == 0 ? "" : "s", "n" + std::to_string(i), "v" + std::to_string(i));
+            both("s", "k", "replaced");
+            both("other", "y", "2");
+            ASSERT_GE(later.laterValueCount(), 16u);
+            std::string a;
+            std::string b;
+            EXPECT_EQ(later.fileBytes(b), now.fileBytes(a)) << c.name << (newSectionFirst ? ", new section first" : "");
+        }
+    }
+}
+
 // The text is held once: opening indexes nothing but the headers, and an
 // edit that removes lines does not copy the text.
 TEST(ProfileIndex, HoldsTheTextOncePlusOffsets)

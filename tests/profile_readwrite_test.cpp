@@ -1,4 +1,5 @@
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
 
@@ -73,6 +74,10 @@ TEST(ReadIniString, ReadsFilesMadeOnWindows)
         {"UTF-8 file", "\xEF\xBB\xBF[表]\r\nキー=ゾ\r\n", "表", "キー", "ゾ"},
         {"UTF-16LE file", test::Utf16Bytes(u"[表]\r\nk=ゾ\r\n", false), "表", "k", "ゾ"},
         {"UTF-16BE file", test::Utf16Bytes(u"[表]\r\nk=ゾ\r\n", true), "表", "k", "ゾ"},
+        {"Ctrl-Z ending the file ends no value", "[s]\r\nk=v\x1A", "s", "k", "v"},
+        {"Ctrl-Z ending a value", "[s]\r\nk=v \x1A \r\nj=1\r\n", "s", "k", "v"},
+        {"Ctrl-Z line at the end", "[s]\r\nk=v\r\n\x1A", "s", "k", "v"},
+        {"Ctrl-Z inside a value kept", "[s]\r\nk=a\x1A" "b\r\n", "s", "k", "a\x1A" "b"},
     };
     ScratchFolder folder;
     int n = 0;
@@ -80,6 +85,46 @@ TEST(ReadIniString, ReadsFilesMadeOnWindows)
         const std::string path = folder.file("read" + std::to_string(n++) + ".ini");
         WriteBytes(path, c.file);
         EXPECT_EQ(ReadIniString(c.section, c.key, "dflt", path), c.expected) << c.name;
+    }
+}
+
+// The default comes back as a stored value would: trailing blanks and a
+// Ctrl-Z dropped, quotes removed, cut to 255 bytes of the file's encoding on a
+// character boundary.
+TEST(ReadIniString, DefaultIsShapedAsAStoredValue)
+{
+    const auto repeat = [](std::string_view text, int times) {
+        std::string s;
+        for (int i = 0; i < times; ++i)
+            s += text;
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string file; // "" for no file
+        std::string defaultValue;
+        std::string expected;
+    } cases[] = {
+        {"trailing blanks dropped", "", "100 \t ", "100"},
+        {"leading blanks kept", "", "  100", "  100"},
+        {"double quotes removed", "", "\" q \"", " q "},
+        {"single quotes removed", "[s]\r\n", "'q'", "q"},
+        {"mismatched quotes kept", "", "'q\"", "'q\""},
+        {"Ctrl-Z at the end dropped", "", "v\x1A", "v"},
+        {"256 bytes cut to 255", "", std::string(256, 'x'), std::string(255, 'x')},
+        {"Shift_JIS: 128 double-byte characters cut to 127", "", repeat("表", 128), repeat("表", 127)},
+        {"UTF-8 file: cut before a character that does not fit", "\xEF\xBB\xBF[s]\r\n", repeat("表", 86),
+         repeat("表", 85)},
+        {"Shift_JIS: what it cannot hold reads as ?", "", "😀", "?"},
+        {"empty stays empty", "", "", ""},
+    };
+    ScratchFolder folder;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = folder.file("default" + std::to_string(n++) + ".ini");
+        if (!c.file.empty())
+            WriteBytes(path, c.file);
+        EXPECT_EQ(ReadIniString("s", "missing", c.defaultValue, path), c.expected) << c.name;
     }
 }
 
@@ -130,6 +175,10 @@ TEST(WriteIniString, ChangesOneLineOrAddsOne)
         {"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[s]\nk=1\n", "s", "j", "表", "\xEF\xBB\xBF[s]\nk=1\nj=表\n", "表"},
         {"UTF-16LE file stays UTF-16LE", test::Utf16Bytes(u"[s]\r\nk=1\r\n", false), "s", "k", "ゾ",
          test::Utf16Bytes(u"[s]\r\nk=ゾ\r\n", false), "ゾ"},
+        {"lone CR first line, blank LF line after the insert", "[a]\rx=1\n\n[b]\ry=2\r", "a", "k", "v",
+         "[a]\rx=1\nk=v\r\n\n[b]\ry=2\r", "v"},
+        {"lone CR first line, CR line after the insert", "[a]\rx=1\r\r[b]\r", "a", "k", "v",
+         "[a]\rx=1\rk=v\r\r[b]\r", "v"},
     };
     ScratchFolder folder;
     int n = 0;
@@ -140,6 +189,65 @@ TEST(WriteIniString, ChangesOneLineOrAddsOne)
         ASSERT_TRUE(WriteIniString(c.section, c.key, c.value, path)) << c.name << ": " << LastWriteIniError();
         EXPECT_EQ(ReadBytes(path), c.after) << c.name;
         EXPECT_EQ(ReadIniString(c.section, c.key, "dflt", path), c.readBack) << c.name;
+    }
+}
+
+// A key name that could not be read back is refused, and the file is left
+// as it was.
+TEST(WriteIniString, RefusesKeyNamesThatWouldNotReadBack)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    const std::string before = "[d]\r\nk=1\r\n";
+    for (const std::string key : {"[evil]", " [x", "a=b", "=", "k=1"}) {
+        WriteBytes(path, before);
+        EXPECT_FALSE(WriteIniString("d", key, "v", path)) << key;
+        EXPECT_NE(LastWriteIniError().find("must not hold '=' or begin with '['"), std::string::npos)
+            << key << ": " << LastWriteIniError();
+        EXPECT_FALSE(EditIniSection("d", {{"W0", "x"}, {key, "v"}}, [](std::string_view) { return false; }, path))
+            << key;
+        EXPECT_EQ(ReadBytes(path), before) << key;
+    }
+    for (const std::string key : {"a[b]", "x]", "S0-1"})
+        EXPECT_TRUE(WriteIniString("d", key, "v", path)) << key << ": " << LastWriteIniError();
+    EXPECT_EQ(ReadIniString("d", "a[b]", "", path), "v");
+    EXPECT_EQ(ReadIniString("d", "x]", "", path), "v");
+}
+
+// Removing the first lines of a Shift_JIS file must not leave bytes at its
+// start that read as a byte-order mark.
+TEST(EditIniSection, KeepsTheEncodingTheFileIsReadIn)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    for (const std::string mark : {"\xFE\xFF", "\xFF\xFE", "\xEF\xBB\xBF"}) {
+        WriteBytes(path, "W0=x\r\n" + mark + "\r\n[s]\r\nk=" + kHyo + "\r\n");
+        ASSERT_TRUE(EditIniSection("", {}, [](std::string_view key) { return key == "W0"; }, path))
+            << LastWriteIniError();
+        EXPECT_EQ(ReadBytes(path), "\r\n" + mark + "\r\n[s]\r\nk=" + kHyo + "\r\n");
+        EXPECT_EQ(ReadIniString("s", "k", "", path), "表");
+    }
+}
+
+// Removing key lines leaves every other line as it was, blank lines after a
+// lone CR included.
+TEST(EditIniSection, RemovesOnlyTheKeyLines)
+{
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"plain", "[s]\r\nk=1\r\nj=2\r\n[t]\r\nk=3\r\n", "[s]\r\nj=2\r\n[t]\r\nk=3\r\n"},
+        {"blank LF line after a lone CR", "[s]\rk=v\n\nj=1\r", "[s]\r\n\nj=1\r"},
+        {"lone CR lines", "[s]\rk=v\rj=1\r", "[s]\rj=1\r"},
+    };
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    for (const auto& c : cases) {
+        WriteBytes(path, c.before);
+        ASSERT_TRUE(EditIniSection("s", {}, [](std::string_view key) { return key == "k"; }, path)) << c.name;
+        EXPECT_EQ(ReadBytes(path), c.after) << c.name;
     }
 }
 

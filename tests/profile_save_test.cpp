@@ -134,7 +134,7 @@ TEST(WriteIniString, ReadOnlyFolderLeavesTheOldFile)
     ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
     EXPECT_FALSE(WriteIniString("s", "k", "2", path));
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_NE(LastWriteIniError().find("cannot create a temporary file in"), std::string::npos) << LastWriteIniError();
+    EXPECT_NE(LastWriteIniError().find("cannot open the lock file"), std::string::npos) << LastWriteIniError();
     EXPECT_EQ(ReadBytes(path), "[s]\r\nk=1\r\n");
     EXPECT_EQ(ReadIniString("s", "k", "", path), "1");
 }
@@ -155,6 +155,84 @@ TEST(WriteIniString, KeepsPermissionsAndSymbolicLinks)
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadIniString("s", "k", "", link), "2");
+}
+
+// A link that names no file yet: the save creates the file it names (through
+// a chain of relative links too) and leaves the links in place.
+TEST(WriteIniString, WritesThroughADanglingLink)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.file("data"));
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, target
+        std::string target;
+    } cases[] = {
+        {"one link", {{"qorv.qlt", "data/lyrics.qlt"}}, "data/lyrics.qlt"},
+        {"a chain", {{"qorv.ini", "data/hop"}, {"data/hop", "settings.ini"}}, "data/settings.ini"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [link, target] : c.links)
+            ASSERT_EQ(::symlink(target.c_str(), folder.file(link).c_str()), 0) << c.name;
+        const std::string first = folder.file(c.links.front().first);
+        ASSERT_TRUE(WriteIniString("s", "k", "v", first)) << c.name << ": " << LastWriteIniError();
+        for (const auto& [link, target] : c.links)
+            EXPECT_TRUE(std::filesystem::is_symlink(folder.file(link))) << c.name << ": " << link;
+        EXPECT_EQ(ReadBytes(folder.file(c.target)), "[s]\r\nk=v\r\n") << c.name;
+        EXPECT_EQ(ReadIniString("s", "k", "", first), "v") << c.name;
+    }
+}
+
+// What a killed save leaves is removed by the next save; the temporary files
+// of a save still running, and files of other names, stay.
+TEST(WriteIniString, RemovesTemporaryFilesOfSavesNoLongerRunning)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = "." + std::string("qorv.qlt.") + std::to_string(gone) + "-3-123456.tmp";
+    const std::vector<std::string> kept = {
+        ".qorv.qlt." + std::to_string(::getpid()) + "-0-42.tmp", // a running process
+        ".qorv.ini." + std::to_string(gone) + "-0-1.tmp",        // another file's
+        ".qorv.qlt.x-0-1.tmp", "qorv.qlt." + std::to_string(gone) + "-0-1.tmp", "notes.tmp",
+    };
+    WriteBytes(folder.file(dead), "half a save");
+    for (const std::string& name : kept)
+        WriteBytes(folder.file(name), "x");
+    ASSERT_TRUE(WriteIniString("s", "k", "v", path)) << LastWriteIniError();
+    std::vector<std::string> expected = kept;
+    expected.push_back(".qorv.qlt.lock");
+    expected.push_back("qorv.qlt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder.path()), expected);
+}
+
+// A named pipe as the data file is neither waited on nor replaced: reads
+// give the default, writes fail with a reason. Run in a child process with a
+// deadline, so that a hang fails the test instead of stalling it.
+TEST(WriteIniString, NamedPipeIsRefusedWithoutWaiting)
+{
+    ScratchFolder folder;
+    const std::string pipe = folder.file("qorv.qlt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        const bool read = ReadIniString("s", "k", "dflt", pipe) == "dflt";
+        const bool refused = !WriteIniString("s", "k", "v", pipe)
+            && LastWriteIniError().find("not a regular file") != std::string::npos;
+        ::_exit(read && refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child hung on the named pipe (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"qorv.qlt"});
 }
 
 // A writer killed at random moments, mostly mid-save, must leave one of the

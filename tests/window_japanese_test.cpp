@@ -2,6 +2,7 @@
 // system gives the reason a save failed.
 
 #include "profile/Profile.h"
+#include "support/WaitUntil.h"
 #include "support/WindowFixture.h"
 #include "window/NoticeRow.h"
 #include "window/QtTranslation.h"
@@ -45,11 +46,15 @@ protected:
         WindowFixture::SetUp();
         device.insertDisc(3, "52:37:45");
     }
-    // The notice after a failed write into the lyrics file of `folder`.
+    // The notice after a failed save of the lyrics file of `folder` (saved in
+    // the background: the failure comes from the writer thread).
     QString noticeAfterFailedWrite(const std::string& folder)
     {
         qorv::FormMain& w = open(folder);
-        EXPECT_FALSE(w.writeLyrics("52:37:45-1", "T0", "00:12:40"));
+        w.writeLyrics("52:37:45-1", "T0", "00:12:40");
+        EXPECT_TRUE(qorv::test::WaitUntil([&] {
+            return w.saveFailureNotice()->isVisibleTo(&w) && w.saveFailureNotice()->message().contains(QStringLiteral("保存できませんでした"));
+        }));
         return w.saveFailureNotice()->message();
     }
 };
@@ -75,10 +80,11 @@ TEST_F(SaveReason, CommonCausesInJapaneseWithTheSystemsWordsAfter)
     for (const Case& c : cases) {
         const QString message = noticeAfterFailedWrite(c.folder);
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << c.name << ": " << message.toStdString();
-        const QString detail = QString::fromStdString(qorv::LastWriteIniError());
-        EXPECT_FALSE(detail.isEmpty()) << c.name;
-        EXPECT_TRUE(message.contains(QStringLiteral(" (") + detail + QLatin1Char(')'))) << c.name << ": " << message.toStdString();
-        EXPECT_LT(message.indexOf(QString::fromUtf8(c.cause)), message.indexOf(detail)) << c.name;
+        // The system's words follow the cause, in brackets.
+        const qsizetype cause = message.indexOf(QString::fromUtf8(c.cause));
+        const qsizetype open = message.indexOf(QStringLiteral(" ("), cause);
+        EXPECT_GT(open, cause) << c.name << ": " << message.toStdString();
+        EXPECT_GT(message.indexOf(QLatin1Char(')'), open), open + 3) << c.name << ": " << message.toStdString();
     }
     std::error_code ignored; // so that the temporary folder can be removed
     std::filesystem::permissions(base + "/locked", std::filesystem::perms::owner_all, ignored);

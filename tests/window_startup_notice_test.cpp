@@ -5,6 +5,7 @@
 #include "disc/DeviceFactory.h"
 #include "support/DiscImage.h"
 #include "support/FakeMciDevice.h"
+#include "support/WaitUntil.h"
 #include "window/SaveFailureNotice.h"
 #include "window/FormMain.h"
 #include "window/NoticeRow.h"
@@ -137,14 +138,19 @@ TEST(StartupNoticeWithOthers, NoticesStackAndTheWindowFitsThem)
     test::FakeMciDevice device;
     CdAudio cd(device);
     QTemporaryDir dir;
-    FormMain window(cd, dir.filePath(QStringLiteral("missing")).toStdString(), [] {});
+    // A folder that takes saves at start-up, then goes: the save fails.
+    const std::string folder = dir.filePath(QStringLiteral("data")).toStdString();
+    std::filesystem::create_directory(folder);
+    FormMain window(cd, folder, [] {});
     window.layout()->activate();
     const int bare = window.height();
+    std::filesystem::remove_all(folder);
 
     ShowStartupNotices(window, DiscProblem{Kind::ImageMissing, "/x/gone.cue", "/x/gone.cue", "gone"});
     const int withOne = window.height();
     EXPECT_GT(withOne, bare);
-    EXPECT_FALSE(window.writeLyrics("s", "k", "v"));
+    window.writeLyrics("s", "k", "v"); // saved in the background: the failure comes later
+    ASSERT_TRUE(test::WaitUntil([&] { return window.saveFailureNotice()->isVisibleTo(&window); }));
     EXPECT_GT(window.height(), withOne);
     auto* disc = window.notices()->findChild<NoticeRow*>(QStringLiteral("DiscProblemNotice"));
     EXPECT_TRUE(disc->isVisibleTo(&window));

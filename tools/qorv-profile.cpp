@@ -7,9 +7,11 @@
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
 #include "lyrics/LyricsFile.h"
+#include "profile/FileSave.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
+#include "profile/ProfileNames.h"
 #include "profile/StoredForm.h"
 #include "profile/Utf8DataFile.h"
 #include "profile/Utf8.h"
@@ -167,12 +169,24 @@ int main(int argc, char** argv)
             return kExitBadInput;
         }
     }
+    // A named pipe would hold the reader until someone writes into it.
+    for (std::size_t file : {1u, 3u}) {
+        if (args.size() > file && (file == 1 || command == "import-lines") && qorv::IsNonRegularFile(args[file])) {
+            std::cerr << "qorv-profile: " << args[file]
+                      << " is not a regular file (a folder, a named pipe or a device)\n";
+            return kExitBadInput;
+        }
+    }
     if (command == "get" && (args.size() == 4 || args.size() == 5)) {
         std::cout << qorv::ReadIniString(args[2], args[3], args.size() == 5 ? args[4] : std::string(), args[1])
                   << "\n";
         return 0;
     }
     if (command == "set" && args.size() == 5) {
+        if (const std::string problem = qorv::KeyNameProblem(qorv::CleanProfileText(args[3])); !problem.empty()) {
+            std::cerr << "qorv-profile: " << problem << "; " << args[1] << " is unchanged\n";
+            return kExitBadInput;
+        }
         WarnAboutValue("the value", args[4], args[1]);
         if (!qorv::WriteIniString(args[2], args[3], args[4], args[1])) {
             std::cerr << "qorv-profile: cannot save " << args[1] << ": " << qorv::LastWriteIniError() << "\n";

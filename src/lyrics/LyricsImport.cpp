@@ -155,7 +155,9 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
 
 bool SaveImport(const ImportPlan& plan, const std::string& dataFile)
 {
-    return EditIniSection(plan.section, plan.values, [&plan](std::string_view key) { return IsStaleKey(key, plan); },
+    // The predicate may run on the profile layer's writer thread after this
+    // returns: it keeps a copy of the plan.
+    return EditIniSection(plan.section, plan.values, [plan](std::string_view key) { return IsStaleKey(key, plan); },
                           dataFile);
 }
 

@@ -52,7 +52,8 @@ bool SaveTimingEdit(const TimingEdit& edit, const std::string& lyricsPath)
             removed.insert(key);
     }
     return EditIniSection(
-        edit.section, values, [&removed](std::string_view key) { return removed.count(std::string(key)) > 0; },
+        edit.section, values,
+        [removed = std::move(removed)](std::string_view key) { return removed.count(std::string(key)) > 0; },
         lyricsPath);
 }
 

@@ -1,12 +1,15 @@
 #include "profile/FileSave.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -72,19 +75,6 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A symbolic link is followed, so that the file it names is replaced and the
-// link stays a link.
-std::string ResolveLink(const std::string& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return path;
-    return resolved;
-}
-
 // Maps the fresh pages of a large buffer in one call instead of one page
 // fault per 4 KiB page as they are first written (about a thousand for a
 // 5 MB data file). Only a hint: kernels before 5.14 refuse it.
@@ -97,14 +87,26 @@ void PrefaultPages(char* data, std::size_t size)
         return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    if (end <= begin)
+        return;
+#ifdef MADV_HUGEPAGE
+    // In 2 MiB pages where the system allows: 25 page faults for a 50 MB
+    // file instead of 12,800, which cost more than reading it.
+    constexpr std::uintptr_t kHugePage = 2u << 20;
+    const auto hugeBegin = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const auto hugeEnd = end & ~(kHugePage - 1);
+    if (hugeEnd > hugeBegin)
+        (void)::madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+#endif
+    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)size;
 #endif
 }
 
+// The name of a temporary file of a save of `name`: "." name "." pid "-"
+// counter "-" random ".tmp". TemporaryPid reads the pid back.
 std::string TemporaryName(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
@@ -116,11 +118,74 @@ std::string TemporaryName(const std::string& path)
         + std::to_string(random() % 1000000) + ".tmp";
 }
 
+// The pid in the name of a temporary file of a save of `name`, 0 when the
+// file name is not one of those.
+pid_t TemporaryPid(std::string_view file, std::string_view name)
+{
+    const std::string prefix = "." + std::string(name) + ".";
+    if (!file.starts_with(prefix) || !file.ends_with(".tmp"))
+        return 0;
+    file = file.substr(prefix.size(), file.size() - prefix.size() - 4);
+    const auto isNumber = [](std::string_view digits) {
+        return !digits.empty() && digits.size() < 10
+            && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t first = file.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : file.find('-', first + 1);
+    if (second == std::string_view::npos || !isNumber(file.substr(0, first))
+        || !isNumber(file.substr(first + 1, second - first - 1)) || !isNumber(file.substr(second + 1)))
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(file.substr(0, first))));
+}
+
 } // namespace
 
 int LastFileErrorNumber()
 {
     return lastErrorNumber;
+}
+
+bool IsNonRegularFile(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(directory)) {
+        const pid_t pid = TemporaryPid(entry->d_name, name);
+        // kill(pid, 0) fails with ESRCH only when no such process runs.
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            (void)::unlinkat(::dirfd(directory), entry->d_name, 0);
+    }
+    ::closedir(directory);
+}
+
+std::string FollowLinks(const std::string& path)
+{
+    // As many links as the kernel follows in one path before ELOOP.
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        // A relative target counts from the link's own folder.
+        current = target.front() == '/' || current.find('/') == std::string::npos
+            ? target : current.substr(0, current.rfind('/') + 1) + target;
+    }
+    return current;
 }
 
 FileIdentity FileIdentity::Of(const struct stat& status)
@@ -139,7 +204,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
 {
     missing = false;
     lastErrorNumber = 0;
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer
+    // for ever; it is then refused as no regular file below.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         missing = errno == ENOENT;
         error = "cannot open " + path + ": " + SystemError(errno);
@@ -202,7 +269,7 @@ bool SaveFileAtomically(const std::string& requestedPath, std::string_view bytes
                         std::string& error)
 {
     lastErrorNumber = 0;
-    const std::string path = ResolveLink(requestedPath);
+    const std::string path = FollowLinks(requestedPath);
     const std::string folder = FolderOf(path);
 
     struct stat old {};

@@ -23,15 +23,32 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// Reads a whole regular file. nullopt and `error` set on failure; `missing`
+// True when `path` (its links followed) is there but no regular file: a
+// folder, a named pipe, a device. Such a file is never read or replaced.
+bool IsNonRegularFile(const std::string& path);
+
+// Reads a whole regular file, never waiting on a named pipe or a device. nullopt and `error` set on failure; `missing`
 // tells a file that does not exist from one that cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& identity, bool& missing,
                                          std::string& error);
 
+// The file that `path` names once its symbolic links are followed, link by
+// link, up to a target that is no link or does not exist yet: a save through
+// a dangling link creates the file the link names instead of replacing the
+// link. `path` itself when it is no link.
+std::string FollowLinks(const std::string& path);
+
+// Removes the temporary files that saves of `path` by processes no longer
+// running have left in its folder (a save killed before its rename). Only
+// names of the pattern SaveFileAtomically makes are touched. Call it holding
+// the writers' lock of `path`.
+void RemoveStaleTemporaries(const std::string& path);
+
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the
 // old file or the new one: a temporary file in the same folder is written,
 // flushed to the disk, given the old file's permissions and renamed over the
-// old one, then the folder is flushed. On failure the temporary file is
+// old one, then the folder is flushed. A symbolic link is followed
+// (FollowLinks), so the file it names is replaced and the link stays. On failure the temporary file is
 // removed, `error` says which step failed and why, and false is returned.
 bool SaveFileAtomically(const std::string& path, std::string_view bytes, FileIdentity& saved, std::string& error);
 

@@ -13,14 +13,21 @@ namespace qorv {
 // names the empty section.
 
 // The stored value, or `defaultValue` when the file, section or key is
-// missing or the file cannot be read. At most 255 bytes of the file's code
-// page, cut on a character boundary.
+// missing or the file cannot be read (a named pipe is not waited on). At most
+// 255 bytes of the file's code page, cut on a character boundary; the
+// default comes back as a stored value would: its trailing blanks and a
+// Ctrl-Z ending it dropped, its surrounding quotes removed, cut the same way.
 std::string ReadIniString(std::string_view section, std::string_view key,
                           std::string_view defaultValue, const std::string& filePath);
 
 // Sets the key in the section, creating file, section or key when missing.
-// Returns true only when the new file has safely reached the disk; on false
-// the old file is left whole.
+// A file saved immediately (the default): returns true only when the new
+// file has safely reached the disk; on false the old file is left whole. A
+// file saved in the background (ProfileSaving.h): every read sees the value
+// at once and true means the edit is queued for the writer thread; false
+// only when the file cannot be read (it is never replaced by one holding
+// only the new key). A key name that holds '=' or begins with '['
+// is refused (false, file untouched): it could never be read back.
 bool WriteIniString(std::string_view section, std::string_view key,
                     std::string_view value, const std::string& filePath);
 

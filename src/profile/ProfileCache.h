@@ -15,8 +15,18 @@ namespace qorv {
 // section for which `removeKey` (given the key's name) is true, then saves
 // the file once, atomically: either all of it reaches the disk or none.
 // Errors as for WriteIniString, reported through LastWriteIniError().
+// For a file saved in the background, `removeKey` is kept with the edit and
+// called again on the writer thread after this returns: it must own what it
+// captures (capture by value, never a reference to a local).
 bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
                     const std::function<bool(std::string_view key)>& removeKey, const std::string& filePath);
+
+// Starts reading and parsing the file on a thread of its own, so that a
+// large file is ready by the time the first read needs it (the window reads
+// it once its controls are built). A read of the file meanwhile waits for
+// this one instead of reading it again. Nothing happens for a file already
+// cached.
+void PreloadIniFile(const std::string& filePath);
 
 // Heap bytes of the cached copy of the file (0 when not cached).
 std::size_t CachedProfileBytes(const std::string& filePath);

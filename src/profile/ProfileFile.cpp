@@ -21,6 +21,9 @@ bool IsLineBreak(char c)
     return c == '\r' || c == '\n';
 }
 
+// Ctrl-Z, the old end-of-file mark: not part of a value it ends.
+constexpr char kEndOfFileMark = '\x1A';
+
 char FoldAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -161,6 +164,8 @@ ProfileFile::Line ProfileFile::scanLine(std::size_t start) const
     trim(line.nameBegin, line.nameEnd);
     line.valueBegin = line.equals + 1;
     line.valueEnd = line.contentEnd;
+    while (line.valueEnd > line.valueBegin && (IsBlank(text[line.valueEnd - 1]) || text[line.valueEnd - 1] == kEndOfFileMark))
+        --line.valueEnd;
     trim(line.valueBegin, line.valueEnd);
     return line;
 }
@@ -372,23 +377,43 @@ void ProfileFile::addKey(std::size_t index, std::string_view foldedKey, std::uin
 
 std::optional<std::string> ProfileFile::read(std::string_view section, std::string_view key) const
 {
-    const auto found = sectionByName_.find(foldCallerName(section));
+    const std::string foldedSection = foldCallerName(section);
+    const std::string foldedKey = foldCallerName(key);
+    if (!laterByName_.empty()) {
+        const auto later = laterByName_.find(foldedSection + '\0' + foldedKey);
+        if (later != laterByName_.end())
+            return ShapeValue(laterOrder_[later->second].stored, encoding_);
+    }
+    const auto found = sectionByName_.find(foldedSection);
     if (found == sectionByName_.end())
         return std::nullopt;
-    const auto lineStart = findKey(found->second, foldCallerName(key));
+    const auto lineStart = findKey(found->second, foldedKey);
     if (!lineStart)
         return std::nullopt;
     const Line line = scanLine(*lineStart);
-    std::string_view value(text_.data() + line.valueBegin, line.valueEnd - line.valueBegin);
+    return ShapeValue(std::string_view(text_.data() + line.valueBegin, line.valueEnd - line.valueBegin), encoding_);
+}
+
+std::string ProfileFile::ShapeValue(std::string_view value, Encoding encoding)
+{
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
-    if (encoding_ == Encoding::Cp932)
+    if (encoding == Encoding::Cp932)
         return cp932::Decode(value.substr(0, cp932::CutOnCharBoundary(value, kMaxValueBytes)));
     std::size_t length = std::min(value.size(), kMaxValueBytes);
     if (length < value.size())
         while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80)
             --length;
     return std::string(value.substr(0, length));
+}
+
+std::string ProfileFile::ShapeDefault(std::string_view utf8, Encoding encoding)
+{
+    const std::string stored = encoding == Encoding::Cp932 ? cp932::Encode(utf8) : std::string(utf8);
+    std::string_view value = stored;
+    while (!value.empty() && (IsBlank(value.back()) || value.back() == kEndOfFileMark))
+        value.remove_suffix(1);
+    return ShapeValue(value, encoding);
 }
 
 void ProfileFile::reserveFor(std::size_t newSize)
@@ -434,6 +459,133 @@ void ProfileFile::replaceText(std::size_t pos, std::size_t length, std::string_v
 
 void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value)
 {
+    settle();
+    setNow(section, key, value);
+}
+
+void ProfileFile::setLater(std::string_view section, std::string_view key, std::string_view value)
+{
+    // Such a key line reads back as another key, or as none (see scanLine).
+    if (key.find('=') != std::string_view::npos || key.starts_with('[')) {
+        set(section, key, value);
+        return;
+    }
+    std::string stored = encodeText(value);
+    // The line's value is read back trimmed as scanLine trims it.
+    while (!stored.empty() && (IsBlank(stored.back()) || stored.back() == kEndOfFileMark))
+        stored.pop_back();
+    std::size_t lead = 0;
+    while (lead < stored.size() && IsBlank(stored[lead]))
+        ++lead;
+    stored.erase(0, lead);
+    const auto [at, added] = laterByName_.try_emplace(foldCallerName(section) + '\0' + foldCallerName(key), laterOrder_.size());
+    if (added) {
+        laterOrder_.push_back(LaterValue{std::string(section), std::string(key), std::string(value), std::move(stored)});
+    } else {
+        LaterValue& later = laterOrder_[at->second];
+        later.value = value;
+        later.stored = std::move(stored);
+    }
+}
+
+void ProfileFile::settle()
+{
+    if (laterOrder_.empty())
+        return;
+    // A key's line goes where its first set would have put it; later sets
+    // of the same key only change its value, so the last value is enough.
+    std::vector<LaterValue> later;
+    later.swap(laterOrder_);
+    laterByName_.clear();
+    if (later.size() < kSettleInOnePass) {
+        for (const LaterValue& value : later)
+            setNow(value.section, value.key, value.value);
+        return;
+    }
+    settleInOnePass(later);
+}
+
+// Many values at once: each set would move the text behind it (a 50 MB file
+// after a burst of presses: seconds), so the text is built anew in one pass
+// with the same bytes. Values of keys present replace their values; new keys
+// of a section go after its last key line, in the order noted, as each set
+// would have put them one after the other; new sections go to the end, in
+// the order noted, each with its keys.
+void ProfileFile::settleInOnePass(const std::vector<LaterValue>& later)
+{
+    struct Splice {
+        std::size_t pos;
+        std::size_t length;
+        int kind; // at the same place: a value replaced, then lines inserted, then the end appended
+        std::string text;
+    };
+    std::vector<Splice> splices;
+    std::unordered_map<std::size_t, std::vector<std::string>> newLines; // by section index
+    std::vector<std::pair<std::string, std::string>> newSections; // header name, its key lines
+    std::unordered_map<std::string, std::size_t> newSectionByName;
+    const std::string eol(eol_);
+    for (const LaterValue& value : later) {
+        const std::string encodedValue = encodeText(value.value);
+        const std::string line = encodeText(value.key) + '=' + encodedValue;
+        const std::string foldedSection = foldCallerName(value.section);
+        const auto found = sectionByName_.find(foldedSection);
+        if (found == sectionByName_.end()) {
+            const auto [at, added] = newSectionByName.try_emplace(foldedSection, newSections.size());
+            if (added)
+                newSections.emplace_back(encodeText(value.section), std::string());
+            newSections[at->second].second += line + eol;
+            continue;
+        }
+        if (const auto lineStart = findKey(found->second, foldCallerName(value.key))) {
+            const Line old = scanLine(*lineStart);
+            splices.push_back({old.equals + 1, old.contentEnd - old.equals - 1, 0, encodedValue});
+            continue;
+        }
+        newLines[found->second].push_back(line);
+    }
+    bool endsOpen = text_.size() > bodyStart_ && !IsLineBreak(text_.back());
+    for (auto& [index, lines] : newLines) {
+        const std::size_t at = sections_[index].insertAt;
+        // The line before may be the file's last one, without a line ending.
+        const bool afterOpenLine = at > bodyStart_ && !IsLineBreak(text_[at - 1]);
+        if (afterOpenLine && at == text_.size())
+            endsOpen = true; // the last line stays open after these lines too
+        else if (at == text_.size())
+            endsOpen = false;
+        // As setNow ends each line it inserts (a lone CR before an LF stays
+        // apart from it).
+        const std::string ending = eol_ == "\r" && at < text_.size() && text_[at] == '\n' ? "\r\n" : eol;
+        std::string inserted;
+        for (const std::string& line : lines)
+            inserted += afterOpenLine ? eol + line : line + ending;
+        splices.push_back({at, 0, 1, std::move(inserted)});
+    }
+    if (!newSections.empty()) {
+        std::string appended = endsOpen ? eol : std::string();
+        for (const auto& [name, lines] : newSections)
+            appended += '[' + name + ']' + eol + lines;
+        splices.push_back({text_.size(), 0, 2, std::move(appended)});
+    }
+    std::sort(splices.begin(), splices.end(),
+              [](const Splice& a, const Splice& b) { return a.pos != b.pos ? a.pos < b.pos : a.kind < b.kind; });
+    std::size_t grown = text_.size();
+    for (const Splice& splice : splices)
+        grown += splice.text.size() - splice.length;
+    std::string rebuilt;
+    rebuilt.reserve(grown + grown / 64 + 256);
+    std::size_t copied = 0;
+    for (const Splice& splice : splices) {
+        rebuilt.append(text_, copied, splice.pos - copied);
+        rebuilt += splice.text;
+        copied = splice.pos + splice.length;
+    }
+    rebuilt.append(text_, copied, std::string::npos);
+    text_.swap(rebuilt);
+    parse();
+}
+
+void ProfileFile::setNow(std::string_view section, std::string_view key, std::string_view value)
+{
     const std::string encodedValue = encodeText(value);
     const std::string foldedKey = foldCallerName(key);
     const auto found = sectionByName_.find(foldCallerName(section));
@@ -448,7 +600,10 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
         // The line before may be the file's last one, without a line ending.
         const bool afterOpenLine = at > bodyStart_ && !IsLineBreak(text_[at - 1]);
         std::string inserted = encodeText(key) + '=' + encodedValue;
-        inserted = afterOpenLine ? std::string(eol_) + inserted : inserted + std::string(eol_);
+        // A lone CR ending just before an LF would join it into one CRLF
+        // and swallow the blank line that LF ends.
+        const std::string_view ending = eol_ == "\r" && at < text_.size() && text_[at] == '\n' ? "\r\n" : eol_;
+        inserted = afterOpenLine ? std::string(eol_) + inserted : inserted + std::string(ending);
         replaceText(at, 0, inserted);
         const std::size_t lineStart = afterOpenLine ? at + eol_.size() : at;
         sections_[index].insertAt = static_cast<std::uint32_t>(at + inserted.size());
@@ -472,6 +627,7 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
 
 void ProfileFile::removeKeys(std::string_view section, const std::function<bool(std::string_view key)>& remove)
 {
+    settle();
     const auto found = sectionByName_.find(foldCallerName(section));
     if (found == sectionByName_.end())
         return;
@@ -486,6 +642,11 @@ void ProfileFile::removeKeys(std::string_view section, const std::function<bool(
                           ? cp932::Decode(std::string_view(text_).substr(line.nameBegin, line.nameEnd - line.nameBegin))
                           : text_.substr(line.nameBegin, line.nameEnd - line.nameBegin));
         if (!drop) {
+            // A kept line ending in a lone CR, now just before a line that
+            // starts with LF, would join it into one CRLF and lose that line:
+            // its CR becomes CRLF (there is room, as a line was dropped).
+            if (kept != pos && kept > begin && text_[kept - 1] == '\r' && text_[pos] == '\n')
+                text_[kept++] = '\n';
             if (kept != pos)
                 std::memmove(text_.data() + kept, text_.data() + pos, line.end - pos);
             kept += line.end - pos;
@@ -493,11 +654,17 @@ void ProfileFile::removeKeys(std::string_view section, const std::function<bool(
         pos = line.end;
     }
     text_.erase(kept, end - kept);
+    // With its first lines gone, a Shift_JIS file could begin with bytes that
+    // read as a byte-order mark, and every reader would then take it for
+    // UTF-8 or UTF-16: a line ending ahead of them keeps the encoding.
+    if (encoding_ == Encoding::Cp932 && EncodingOf(text_) != Encoding::Cp932)
+        text_.insert(0, eol_);
     parse();
 }
 
-std::string_view ProfileFile::fileBytes(std::string& scratch) const
+std::string_view ProfileFile::fileBytes(std::string& scratch)
 {
+    settle();
     if (encoding_ != Encoding::Utf16Le && encoding_ != Encoding::Utf16Be)
         return text_;
     const bool bigEndian = encoding_ == Encoding::Utf16Be;
@@ -515,6 +682,9 @@ std::size_t ProfileFile::memoryBytes() const
     // Node, bucket and key of each entry of the section map.
     for (const auto& entry : sectionByName_)
         bytes += sizeof(void*) * 3 + sizeof(entry) + (entry.first.size() > 15 ? entry.first.capacity() + 1 : 0);
+    for (const LaterValue& later : laterOrder_)
+        bytes += sizeof later + sizeof(void*) * 3 + later.section.size() + later.key.size() * 2 + later.value.size()
+            + later.stored.size() + later.section.size();
     return bytes;
 }
 

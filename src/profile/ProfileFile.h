@@ -39,6 +39,15 @@ public:
     // encoding on a character boundary; nullopt when section or key is missing.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
 
+    // A default value as the file would give it back had it been stored:
+    // trailing blanks and a Ctrl-Z dropped, quotes removed, cut to
+    // kMaxValueBytes of the file's encoding on a character boundary (with a
+    // character CP932 cannot hold as '?').
+    static std::string ShapeDefault(std::string_view utf8, Encoding encoding);
+
+    // How the file is read and written: a new file is CP932.
+    Encoding encoding() const { return encoding_; }
+
     // Sets the key: changes the value part of its line, or adds a line after
     // the last key of the section, or adds the section at the end of the file.
     void set(std::string_view section, std::string_view key, std::string_view value);
@@ -47,8 +56,22 @@ public:
     // name satisfies `remove`. Re-parses the text afterwards.
     void removeKeys(std::string_view section, const std::function<bool(std::string_view key)>& remove);
 
-    // The file as it is to be written. May point into `scratch`.
-    std::string_view fileBytes(std::string& scratch) const;
+    // Sets the key as `set` does, as far as every read can tell, but in a
+    // table beside the text: a value changed or a line inserted in the middle
+    // of a 50 MB file moves the whole rest of the text, milliseconds, while
+    // this costs the same on any size of file. The text itself takes these
+    // values when `settle` runs (before set, removeKeys and fileBytes), with
+    // the bytes that the same calls of `set` in the same order give. A key
+    // that a later read could not tell from the text's own lines (one with
+    // '=' or starting with '[') goes to `set` at once.
+    void setLater(std::string_view section, std::string_view key, std::string_view value);
+    // Writes the values that setLater noted into the text.
+    void settle();
+    std::size_t laterValueCount() const { return laterOrder_.size(); }
+
+    // The file as it is to be written, values of setLater included. May point
+    // into `scratch`.
+    std::string_view fileBytes(std::string& scratch);
 
     // Heap bytes this object holds (text and index), for the benchmark.
     std::size_t memoryBytes() const;
@@ -84,6 +107,7 @@ private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
     void parse();
+    static std::string ShapeValue(std::string_view raw, Encoding encoding);
     Line scanLine(std::size_t start) const;
     std::size_t lastBracket(std::size_t begin, std::size_t end) const;
     bool needsDecoding(std::string_view raw) const;
@@ -97,6 +121,11 @@ private:
     std::optional<std::uint32_t> findKey(std::size_t section, std::string_view foldedKey) const;
     // Adds a key line the section does not have yet.
     void addKey(std::size_t section, std::string_view foldedKey, std::uint32_t line);
+    void setNow(std::string_view section, std::string_view key, std::string_view value);
+    struct LaterValue;
+    void settleInOnePass(const std::vector<LaterValue>& later);
+    // Fewer values are set one by one.
+    static constexpr std::size_t kSettleInOnePass = 16;
     void reserveFor(std::size_t newSize);
     void replaceText(std::size_t pos, std::size_t length, std::string_view replacement);
 
@@ -108,6 +137,15 @@ private:
     // In file order; [0] is the part above the first header. Indexed lazily.
     mutable std::vector<Section> sections_;
     std::unordered_map<std::string, std::uint32_t> sectionByName_; // first section of each name
+
+    // Values of setLater not yet in the text: by folded section and key (a NUL
+    // between them), the value in the file's encoding.
+    struct LaterValue {
+        std::string section, key, value; // as handed to setLater (UTF-8)
+        std::string stored;              // the value as the file holds it
+    };
+    std::unordered_map<std::string, std::size_t> laterByName_; // index into laterOrder_
+    std::vector<LaterValue> laterOrder_;                       // in the order first noted
 };
 
 } // namespace qorv

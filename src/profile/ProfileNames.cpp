@@ -20,4 +20,11 @@ std::string CleanProfileText(std::string_view text)
     return clean.substr(begin, end - begin);
 }
 
+std::string KeyNameProblem(std::string_view cleanKey)
+{
+    if (cleanKey.find('=') == std::string_view::npos && !cleanKey.starts_with('['))
+        return {};
+    return "the key name \"" + std::string(cleanKey) + "\" cannot be written: a key name must not hold '=' or begin with '['";
+}
+
 } // namespace qorv

@@ -11,4 +11,10 @@ namespace qorv {
 // could otherwise add keys and sections), blanks (space, tab) trimmed.
 std::string CleanProfileText(std::string_view text);
 
+// Why a key name, as CleanProfileText gives it, cannot be written, or the
+// empty text when it can: a name holding '=' would end at its first '=' and a
+// name that begins with '[' would read as a section header, so neither would
+// read back (and the second would add a section).
+std::string KeyNameProblem(std::string_view cleanKey);
+
 } // namespace qorv

@@ -2,7 +2,9 @@
 
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/ProgramDirectory.h"
+#include "window/BackgroundSaving.h"
 #include "window/CaptionLabel.h"
 #include "window/LyricOverlay.h"
 #include "window/NoticeStack.h"
@@ -58,6 +60,8 @@ FormMain::FormMain(CdAudio& cd, DataFiles dataFiles, std::function<void()> endPr
     , timeline_(dataFiles_.lyricsFile())
     , session_(dataFiles_.lyricsFile())
 {
+    // A large lyrics data file is read while the controls are built.
+    PreloadIniFile(lyricsPath());
     initWindowResources();
     setObjectName(QStringLiteral("FormMain"));
     // Read as PNG outright: a reader left to guess the format loads every
@@ -94,7 +98,9 @@ FormMain::FormMain(CdAudio& cd, DataFiles dataFiles, std::function<void()> endPr
 
     setUpRecorderKeys();
     commandPlay_->setFocus();
+    saving_ = new BackgroundSaving(*this, {lyricsPath(), settingsPath()});
     Load();
+    saving_->checkAtStartUp();
 }
 
 FormMain::~FormMain() = default;

@@ -32,6 +32,7 @@ class QTimer;
 
 namespace qorv {
 
+class BackgroundSaving;
 class CdAudio;
 class HeldKeyGuard;
 class LyricOverlay;
@@ -161,6 +162,8 @@ public:
     SaveFailureNotice* saveFailureNotice() const { return saveNotice_; }
     // Every notice of the bar at the window's lower edge, the save notice first.
     NoticeStack* notices() const { return notices_; }
+    // Saves the two data files off the window's thread (BackgroundSaving.h).
+    BackgroundSaving* backgroundSaving() const { return saving_; }
     // WriteIniString into the lyrics data file / the settings file; a failed
     // write is reported through reportSaveFailure. Returns whether it was saved.
     bool writeLyrics(std::string_view section, std::string_view key, std::string_view value);
@@ -258,6 +261,7 @@ private:
     QStatusBar* noticeBar_ = nullptr;
     NoticeStack* notices_ = nullptr;
     SaveFailureNotice* saveNotice_ = nullptr;
+    BackgroundSaving* saving_ = nullptr; // a child QObject
     int noticeGrowth_ = 0; // pixels the window grew to show the notice
 
     // ---- Timing recorder (TimingRecorder.cpp) ----

@@ -5,6 +5,7 @@
 
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
+#include "window/BackgroundSaving.h"
 #include "window/TickInterval.h"
 
 #include <QLabel>
@@ -93,6 +94,7 @@ void FormMain::Unload()
     timer1_->stop(); // no tick after the end
     cd_.StopCD();
     cd_.Kaihou();
+    saving_->finish();
     if (endProgram_)
         endProgram_();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "profile/ProfileSaving.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +44,13 @@ inline void WriteBytes(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The file's bytes on disk, once the profile layer's writer thread has saved
+// every edit made to it so far (a data file the window saves in the
+// background).
 inline std::string ReadBytes(const std::string& path)
 {
+    std::string error;
+    (void)FlushIniFile(path, std::chrono::seconds(10), error);
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

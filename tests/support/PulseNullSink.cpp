@@ -151,11 +151,10 @@ bool PulseNullSink::startRecording(std::string& error)
     }
     recorderPipe_ = fds[0];
     {
-        // Each recording has its own frame 0: a time left from an earlier
-        // recording would place every frame of this one seconds too early.
+        // Each recording counts its frames from its own first one.
         std::lock_guard lock(mutex_);
         samples_.clear();
-        frameZeroSeconds_ = 1e300;
+        frameZeroSeconds_ = kNoFrameYet;
     }
     reader_ = std::thread([this] {
         std::vector<char> buffer(16384);

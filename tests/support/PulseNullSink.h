@@ -47,7 +47,8 @@ private:
     std::thread reader_;
     std::mutex mutex_;
     std::vector<std::int16_t> samples_;
-    double frameZeroSeconds_ = 1e300;
+    static constexpr double kNoFrameYet = 1e300;
+    double frameZeroSeconds_ = kNoFrameYet;
 };
 
 } // namespace qorv::test
