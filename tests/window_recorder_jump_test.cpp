@@ -2,11 +2,15 @@
 // where the lyrics clock and the recorder stand afterwards, and which key the
 // next Enter and the next Space write.
 
+#include "profile/Profile.h"
+#include "profile/ProgramDirectory.h"
+#include "support/DeviceRig.h"
 #include "support/RecorderRig.h"
 #include "window/SaveFailureNotice.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -150,6 +154,46 @@ TEST_F(Jump, NeedsADiscAndSaysWhenThePlaceIsBeyondTheDisc)
     run({"01:00:00:10", Do::Forward});
     EXPECT_TRUE(v.saveFailureNotice()->message().contains(QStringLiteral("移動できません")));
     EXPECT_FALSE(v.commandPlay()->isEnabled()); // still playing
+}
+
+// On the real device and the demo image: a step forward past the end of
+// track 1 lands in track 2, where the window then stands and records.
+TEST(JumpOnTheDemo, AStepPastATracksEndLandsInTheNextTrack)
+{
+    const std::string cue = QORV_BIN_DIR "/demo/qorv-demo.cue";
+    const std::string demoLyrics = QORV_BIN_DIR "/demo/qorv-demo.qlt";
+    ASSERT_TRUE(std::filesystem::exists(cue)) << cue;
+    QTemporaryDir directory;
+    auto rig = qorv::test::DeviceRig::onImage(cue);
+    qorv::CdAudio cd(rig->device());
+    const std::string disc = cd.GetTotalTime();
+    const std::string lyrics = qorv::ProfilePath(directory.path().toStdString(), qorv::kLyricsFileName);
+    for (const std::string track : {"-1", "-2"})
+        for (const char* key : {"Title", "W0", "T0", "S0-0", "W1", "T1"})
+            ASSERT_TRUE(qorv::WriteIniString(disc + track, key, qorv::ReadIniString(disc + track, key, "", demoLyrics),
+                                             lyrics));
+    FormMain w(cd, directory.path().toStdString(), [] {});
+    w.timer1()->stop();
+    qorv::TimingSettings settings;
+    settings.jumpStepMs = 27000; // track 1 is 23.28 s long
+    w.setTimingSettings(settings);
+    w.commandMusicList(0)->click();
+    rig->advance(std::chrono::milliseconds(500));
+    w.timer1Tick();
+    w.jumpBy(settings.jumpStepMs); // from about 00:00:37 to 00:27:37: about 4 s into track 2
+    const std::string now = w.labelNowTime()->text().toStdString();
+    EXPECT_LT(now, "00:05:00") << now;
+    EXPECT_GT(now, "00:02:30") << now; // past track 2's first line
+    EXPECT_EQ(w.labelKashiBlack()->text(), QString::fromStdString(qorv::ReadIniString(disc + "-2", "W0", "", lyrics)));
+    EXPECT_TRUE(w.caption().startsWith(QString::fromStdString(qorv::ReadIniString(disc + "-2", "Title", "", lyrics))))
+        << w.caption().toStdString();
+    // The next Enter starts track 2's line 1.
+    w.timer1Tick();
+    w.commandPageKirikae()->click();
+    EXPECT_EQ(qorv::ReadIniString(disc + "-2", "T1", "", lyrics), w.labelNowTime()->text().toStdString());
+    EXPECT_NE(qorv::ReadIniString(disc + "-2", "T1", "", lyrics),
+              qorv::ReadIniString(disc + "-2", "T1", "", demoLyrics));
+    EXPECT_EQ(qorv::ReadIniString(disc + "-1", "T1", "", lyrics), qorv::ReadIniString(disc + "-1", "T1", "", demoLyrics));
 }
 
 } // namespace

@@ -305,20 +305,36 @@ void FormMain::jumpTo(int track, int frames)
     std::snprintf(number, sizeof number, "%02d:", track);
     const bool playing = !commandPlay_->isEnabled();
     std::string answer;
-    if (cd_.SendMciString("play cdaudio from " + std::string(number) + time, answer) != 0) {
-        showNotice(QStringLiteral("その位置には移動できません (曲の終わりを越えています)。"));
+    const std::uint32_t error = cd_.SendMciString("play cdaudio from " + std::string(number) + time, answer);
+    if (error == mci_error::kParameterOutOfRange) {
+        showNotice(QStringLiteral("その位置には移動できません (ディスクの終わりを越えています)。"));
+        return;
+    }
+    if (error != 0) {
+        showNotice(QStringLiteral("その位置に移動できませんでした (CD 装置のエラー %1)。").arg(error));
         return;
     }
     if (!playing)
         cd_.StopCD(); // paused stays paused, at the new place
     playbackStarted();
 
-    // The clock and the recorder stand where the lyrics stand at the new place.
-    labelNowTime_->setText(QString::fromStdString(time));
-    timeline_.setSection(trackSection(track));
-    timeline_.placeAt(displayTime(time));
-    // A jump ends no line: the old times of the line left stay as they are.
-    session_.standAt(track, trackSection(track), ClockPlace(timeline_));
+    // The place as the device has it: a step past a track's end lands in the
+    // next track, which the window then titles as at a track start.
+    int heardTrack = cd_.GetNowTrack();
+    std::string heardTime = cd_.GetNowTime();
+    if (heardTrack <= 0 || !TimeFrames(heardTime)) {
+        heardTrack = track;
+        heardTime = time;
+    }
+    if (heardTrack != track)
+        KyokuChange();
+
+    // The clock and the recorder stand where the lyrics stand at the new
+    // place. A jump ends no line: the old times of the line left stay.
+    labelNowTime_->setText(QString::fromStdString(heardTime));
+    timeline_.setSection(trackSection(heardTrack));
+    timeline_.placeAt(displayTime(heardTime));
+    session_.standAt(heardTrack, trackSection(heardTrack), ClockPlace(timeline_));
     showClock();
 }
 
@@ -368,16 +384,20 @@ bool FormMain::typing() const
 void FormMain::setUpRecorderKeys()
 {
     timingSettings_ = TimingSettings::Load(settingsPath());
-    // The keys of the two recorder rows, as Qt key codes.
+    // The keys that act once however long they are held: the two recorder
+    // presses, and R and Home (a held R would go back line after line).
+    // The arrows and the nudges repeat while held.
     const auto keyCodes = [](KeyAction action) {
         std::set<int> codes;
         for (const QKeySequence& sequence : KeyFor(action).keys)
             codes.insert(sequence[0].key());
         return codes;
     };
-    std::set<int> recorderCodes = keyCodes(KeyAction::PageSwitch);
-    recorderCodes.merge(keyCodes(KeyAction::CharAdvance));
-    keyGuard_ = new HeldKeyGuard(recorderCodes, this);
+    std::set<int> onceCodes;
+    for (KeyAction action : {KeyAction::PageSwitch, KeyAction::CharAdvance, KeyAction::ReplayLine,
+                             KeyAction::TrackStart})
+        onceCodes.merge(keyCodes(action));
+    keyGuard_ = new HeldKeyGuard(onceCodes, this);
 
     // The shortcut takes the key press before the focused widget sees it, so
     // a focused push button is never clicked by the same Space. Inside a text
@@ -394,24 +414,24 @@ void FormMain::setUpRecorderKeys()
         });
         return key;
     };
-    // A held recorder key records once: Qt's own repeat flag is not enough
+    // A held key of these acts once: Qt's own repeat flag is not enough
     // under X, so the guard tells new presses from repeats.
-    const auto recorderKey = [this, bind, keyCodes](KeyAction action, void (FormMain::*press)()) {
-        QShortcut* key = bind(action, [this, press, codes = keyCodes(action)] {
+    const auto once = [this, bind, keyCodes](KeyAction action, std::function<void()> act) {
+        QShortcut* key = bind(action, [this, act = std::move(act), codes = keyCodes(action)] {
             bool fresh = false;
             for (const int code : codes)
                 fresh = keyGuard_->takeNewPress(code) || fresh;
             if (fresh)
-                (this->*press)();
+                act();
         });
         key->setAutoRepeat(false);
     };
-    recorderKey(KeyAction::PageSwitch, &FormMain::commandPageKirikaeClick);
-    recorderKey(KeyAction::CharAdvance, &FormMain::commandMojiOkuriClick);
+    once(KeyAction::PageSwitch, [this] { commandPageKirikaeClick(); });
+    once(KeyAction::CharAdvance, [this] { commandMojiOkuriClick(); });
+    once(KeyAction::ReplayLine, [this] { replayLine(); });
+    once(KeyAction::TrackStart, [this] { jumpToTrackStart(); });
     bind(KeyAction::JumpBack, [this] { jumpBy(-timingSettings_.jumpStepMs); });
     bind(KeyAction::JumpForward, [this] { jumpBy(timingSettings_.jumpStepMs); });
-    bind(KeyAction::ReplayLine, [this] { replayLine(); });
-    bind(KeyAction::TrackStart, [this] { jumpToTrackStart(); });
     bind(KeyAction::NudgeEarlier, [this] { nudge(-1); });
     bind(KeyAction::NudgeLater, [this] { nudge(1); });
     bind(KeyAction::NudgeEarlier10, [this] { nudge(-10); });

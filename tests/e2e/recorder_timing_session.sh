@@ -3,8 +3,9 @@
 # by the keys alone: the demo's first track with its lyric lines imported and
 # no times, timed in one pass (Enter at each line's start, Space at each
 # character, at the times the demo's own data gives), with a wrong tap taken
-# back with Backspace, line 2 first tapped badly and then timed again after R
-# (the line from a second before its start), and one nudge (Alt+→). The data
+# back with Backspace, line 2's characters first tapped badly and then timed
+# again after R (the line from a second before its start), and one nudge
+# (Alt+→). The data
 # file must end with a clean timing: every line and character once, each
 # near its time, nothing else.
 # Usage: recorder_timing_session.sh BIN_DIR SOURCE_DIR
@@ -66,20 +67,30 @@ until_track() {
     return 0
 }
 key() { xdotool key --clearmodifiers "$@"; }
-# Enter at the start of line N, then the schedule follows the program's own
-# clock: the time Enter recorded is the track time at the press. (On a loaded
-# machine the sound can start later than asked, and the keys must follow
-# what is heard, as a user's do.)
-line_start() {
+ms_of() { echo $(( (10#${1:0:2} * 60 + 10#${1:3:2}) * 1000 + 10#${1:6:2} * 1000 / 75 )); }
+# The value of KEY once it is no longer OLD (the program has saved the
+# press), waiting up to 1 s; empty if it never changes.
+written() {
+    local value
+    for _ in $(seq 20); do
+        value=$("$profile" get qorv.qlt "$section" "$1" '<missing>')
+        [ "$value" != "$2" ] && { echo "$value"; return 0; }
+        sleep 0.05
+    done
+}
+# Presses KEYNAME at track time AT for the data key KEY, then follows the
+# program's own clock: the time recorded is the track time at the press (on a
+# loaded machine the sound can start late or stall, and the keys must follow
+# what is heard, as a user's do).
+press() {
     until_track "$1"
-    local pressed
+    local old pressed recorded
+    old=$("$profile" get qorv.qlt "$section" "$3" '<missing>')
     pressed=$(now_ms)
-    key Return
-    sleep 0.05
-    local recorded
-    recorded=$("$profile" get qorv.qlt "$section" "T$2")
+    key "$2"
+    recorded=$(written "$3" "$old")
     [[ "$recorded" =~ ^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$ ]] || return 0
-    shift=$(( pressed - start - ( (10#${recorded:0:2} * 60 + 10#${recorded:3:2}) * 1000 + 10#${recorded:6:2} * 1000 / 75 ) ))
+    shift=$(( pressed - start - $(ms_of "$recorded") ))
 }
 
 start_program 'Support System'
@@ -92,29 +103,31 @@ replayed=0
 while read -r at what line char; do
     case "$what" in
     Return)
-        line_start "$at" "$line"
+        press "$at" Return "T$line"
         ;;
     space)
         # Line 2, first time: all its characters tapped at once, badly; then
         # R while it is on screen, and the line timed again from its start.
         if [ "$line" = 2 ] && [ "$replayed" = 0 ]; then
             if [ "$char" = 0 ]; then
-                until_track "$at"
+                until_track $((at + 300))
                 for _ in 1 2 3 4 5 6; do key space; sleep 0.05; done
                 sleep 0.3
                 key r
                 # R plays from a second before line 2's start: 1 s after the
                 # press the track is at that start again.
                 replay_at=$(now_ms)
-                t2=$(awk '$2 == "Return" && $3 == 2 { print $1 }' schedule)
-                t2_recorded=$("$profile" get qorv.qlt "$section" T2)
-                t2_recorded=$(( (10#${t2_recorded:0:2} * 60 + 10#${t2_recorded:3:2}) * 1000 + 10#${t2_recorded:6:2} * 1000 / 75 ))
+                t2_recorded=$(ms_of "$("$profile" get qorv.qlt "$section" T2)")
                 shift=$(( replay_at - start - (t2_recorded - 1000) ))
                 replayed=1
-                line_start "$t2" 2
+                # Line 2 shows again at its start, and its characters are
+                # timed anew from there (Space only: an Enter after the
+                # line's start would start line 3). Its first character
+                # waits until the line is on screen.
+                [ "$at" -lt $((t2_recorded + 100)) ] && at=$((t2_recorded + 100))
             fi
         fi
-        until_track "$at"; key space
+        press "$at" space "S$line-$char"
         if [ "$line" = 1 ] && [ "$char" = 2 ]; then
             sleep 0.08; key space      # a wrong tap, a moment too soon
             sleep 0.1; key BackSpace   # taken back
