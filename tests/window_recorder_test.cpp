@@ -5,7 +5,9 @@
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
 #include "support/DeviceRig.h"
+#include "support/FileBytes.h"
 #include "support/RecorderRig.h"
+#include "support/WaitUntil.h"
 #include "window/HeldKeyGuard.h"
 #include "window/SaveFailureNotice.h"
 
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -229,20 +232,26 @@ TEST_F(Recorder, FailedWriteShowsTheNoticeAndRecordingGoesOn)
     w.commandPlay()->click();
     w.timer1Tick();
     w.commandPageKirikae()->click();
-    EXPECT_TRUE(w.saveFailureNotice()->isVisibleTo(&w));
+    // The save runs in the background: its failure reaches the window soon after.
+    ASSERT_TRUE(qorv::test::WaitUntil([&] { return w.saveFailureNotice()->isVisibleTo(&w); }));
     EXPECT_TRUE(w.saveFailureNotice()->message().contains(QStringLiteral("qorv.qlt")));
     EXPECT_TRUE(w.timer1()->isActive());
 
+    // The press waits in memory; once the folder is there, it is saved with
+    // the presses after it, and recording goes on with the next line.
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     const std::string lyrics = qorv::ProfilePath(folder, qorv::kLyricsFileName);
-    ASSERT_TRUE(qorv::WriteIniString(kDisc + "-1", "W0", "あい", lyrics));
+    ASSERT_TRUE(qorv::WriteIniString(kDisc + "-1", "W1", "あい", lyrics));
     device.setPosition("01:00:20:00");
     w.timer1Tick();
-    w.commandPageKirikae()->click(); // the failed press was not kept: this one is line 0 again
+    w.commandPageKirikae()->click();
     device.setPosition("01:00:21:00");
     w.commandMojiOkuri()->click();
-    EXPECT_EQ(qorv::ReadIniString(kDisc + "-1", "T0", "", lyrics), "00:20:00");
-    EXPECT_EQ(qorv::ReadIniString(kDisc + "-1", "S0-0", "", lyrics), "00:21:00");
+    w.saveFailureNotice()->retryButton()->click();
+    const std::string bytes = qorv::test::ReadBytes(lyrics);
+    EXPECT_NE(bytes.find("T0=00:10:00"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("T1=00:20:00"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("S1-0=00:21:00"), std::string::npos) << bytes;
 }
 
 // The round trip on the demo disc: the real CD audio device on the demo image

@@ -7,6 +7,7 @@
 #include "lyrics/LyricsTime.h"
 #include "lyrics/TrackLyrics.h"
 #include "profile/Profile.h"
+#include "profile/ProfileSaving.h"
 #include "window/FormMain.h"
 #include "window/LyricsEntryDialog.h"
 #include "window/TopMenus.h"
@@ -141,6 +142,19 @@ void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::
     window_.showNotice(message);
 }
 
+bool LyricsMenu::saveImport(const lyrics::ImportPlan& plan, const std::string& dataFile)
+{
+    // The window's data file is saved in the background: an import is told
+    // done only once it is on disk.
+    std::string error;
+    const bool saved = lyrics::SaveImport(plan, dataFile)
+        ? FlushIniFile(dataFile, kImportSaveWait, error)
+        : (error = LastWriteIniError(), false);
+    if (!saved)
+        window_.reportSaveFailure(QFileInfo(FromUtf8(dataFile)).fileName(), FromUtf8(error));
+    return saved;
+}
+
 void LyricsMenu::importFile()
 {
     const std::string key = discKeyOrNotice(QStringLiteral("歌詞ファイルを読み込むことが"));
@@ -175,10 +189,8 @@ void LyricsMenu::importFile()
                                         .arg(track)
                                         .arg(name)))
         return;
-    if (!lyrics::SaveImport(plan, dataFile)) {
-        window_.reportSaveFailure(QFileInfo(FromUtf8(dataFile)).fileName(), FromUtf8(LastWriteIniError()));
+    if (!saveImport(plan, dataFile))
         return;
-    }
     showNoticeWithNotes(QStringLiteral("%1 をトラック %2 に読み込みました（%3 行%4）。")
                             .arg(name)
                             .arg(track)
@@ -250,10 +262,8 @@ void LyricsMenu::enterLines()
                                                QStringLiteral("\n\nこのまま保存しますか？（いいえで入力に戻ります）")))
                 continue;
         }
-        if (!lyrics::SaveImport(plan, dataFile)) {
-            window_.reportSaveFailure(QFileInfo(FromUtf8(dataFile)).fileName(), FromUtf8(LastWriteIniError()));
+        if (!saveImport(plan, dataFile))
             return;
-        }
         showNoticeWithNotes(QStringLiteral("トラック %1 の歌詞を保存しました（%2 行）。").arg(track).arg(plan.lineCount),
                             plan.notes);
         return;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "lyrics/LyricsImport.h"
 #include "lyrics/ParsedLyrics.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +61,10 @@ private:
     // The disc key, or empty (with a notice) when there is no disc.
     std::string discKeyOrNotice(const QString& doing);
     void showNoticeWithNotes(QString message, const std::vector<lyrics::Note>& notes);
+    // Saves the import and waits until it is on disk; false, with the
+    // notice, when it is not.
+    bool saveImport(const lyrics::ImportPlan& plan, const std::string& dataFile);
+    static constexpr std::chrono::seconds kImportSaveWait{10};
 
     FormMain& window_;
     CdAudio& cd_;

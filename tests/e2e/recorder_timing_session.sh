@@ -73,7 +73,7 @@ ms_of() { echo $(( (10#${1:0:2} * 60 + 10#${1:3:2}) * 1000 + 10#${1:6:2} * 1000 
 written() {
     local value
     for _ in $(seq 20); do
-        value=$("$profile" get qorv.qlt "$section" "$1" '<missing>')
+        value=$("$profile" get ./qorv.qlt "$section" "$1" '<missing>')
         [ "$value" != "$2" ] && { echo "$value"; return 0; }
         sleep 0.05
     done
@@ -85,7 +85,7 @@ written() {
 press() {
     until_track "$1"
     local old pressed recorded
-    old=$("$profile" get qorv.qlt "$section" "$3" '<missing>')
+    old=$("$profile" get ./qorv.qlt "$section" "$3" '<missing>')
     pressed=$(now_ms)
     key "$2"
     recorded=$(written "$3" "$old")
@@ -117,7 +117,7 @@ while read -r at what line char; do
                 # R plays from a second before line 2's start: 1 s after the
                 # press the track is at that start again.
                 replay_at=$(now_ms)
-                t2_recorded=$(ms_of "$("$profile" get qorv.qlt "$section" T2)")
+                t2_recorded=$(ms_of "$("$profile" get ./qorv.qlt "$section" T2)")
                 shift=$(( replay_at - start - (t2_recorded - 1000) ))
                 replayed=1
                 # Line 2 shows again at its start, and its characters are
@@ -134,10 +134,10 @@ while read -r at what line char; do
         fi
         if [ "$line" = 4 ] && [ "$char" = 5 ]; then
             sleep 0.3
-            "$profile" get qorv.qlt "$section" S4-5 >nudge-before
+            "$profile" get ./qorv.qlt "$section" S4-5 >nudge-before
             key alt+Right
             sleep 0.3
-            "$profile" get qorv.qlt "$section" S4-5 >nudge-after
+            "$profile" get ./qorv.qlt "$section" S4-5 >nudge-after
         fi
         ;;
     esac
