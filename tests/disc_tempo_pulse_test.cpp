@@ -9,13 +9,13 @@
 #include "disc/PortAudioOutput.h"
 #include "disc/TempoControl.h"
 #include "support/PulseNullSink.h"
+#include "support/ToneDisc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <thread>
 
 using namespace qorv;
@@ -28,31 +28,12 @@ constexpr double kPeriod = 0.5; // a burst starts every half second of disc time
 constexpr double kBurst = 0.12;
 constexpr int kSectors = 75 * 4;
 
-class BurstDisc final : public Disc {
-public:
-    BurstDisc()
-    {
-        toc_.tracks = {{1, 0, true}};
-        toc_.leadoutLsn = kSectors;
-    }
-    const DiscToc& toc() const override { return toc_; }
-    bool readSectors(std::int32_t lsn, int count, std::int16_t* samples) override
-    {
-        const std::int64_t first = static_cast<std::int64_t>(lsn) * cd::kSampleFramesPerSector;
-        for (std::int64_t i = 0; i < static_cast<std::int64_t>(count) * cd::kSampleFramesPerSector; ++i) {
-            const double t = static_cast<double>(first + i) / cd::kSampleRate;
-            const bool on = t >= kPeriod / 2 && std::fmod(t, kPeriod) < kBurst;
-            const auto v = on ? static_cast<std::int16_t>(std::lround(12000.0 * std::sin(2 * std::numbers::pi * kHertz * t))) : 0;
-            samples[2 * i] = v;
-            samples[2 * i + 1] = v;
-        }
-        return true;
-    }
-    bool present() override { return true; }
-
-private:
-    DiscToc toc_;
-};
+// The tone sounds in bursts: one starts every half second from 0.5 s on.
+std::shared_ptr<ToneDisc> BurstDisc()
+{
+    return std::make_shared<ToneDisc>(kHertz, kSectors,
+                                      [](double t) { return t >= kPeriod / 2 && std::fmod(t, kPeriod) < kBurst; });
+}
 
 std::string send(MciDevice& device, const char* command)
 {
@@ -96,21 +77,6 @@ double ReportedAt(const std::vector<Reported>& reports, double t)
     return NAN;
 }
 
-double FrequencyAround(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t to)
-{
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        const double a = stereo[2 * (i - 1)], b = stereo[2 * i];
-        if (a < 0 && b >= 0) {
-            const double at = static_cast<double>(i - 1) + a / (a - b);
-            first < 0 ? first = at : (++crossings, 0);
-            last = at;
-        }
-    }
-    return crossings > 0 ? crossings * cd::kSampleRate / (last - first) : 0.0;
-}
-
 TEST(TempoOnTheSink, SlowAndShiftedPlaysLastAndSoundAsAskedAndThePositionFollowsTheSound)
 {
     PulseNullSink sink;
@@ -120,7 +86,7 @@ TEST(TempoOnTheSink, SlowAndShiftedPlaysLastAndSoundAsAskedAndThePositionFollows
     std::string error;
     std::unique_ptr<PortAudioOutput> output = PortAudioOutput::create("", error);
     ASSERT_TRUE(output) << error;
-    CdAudioDevice device(nullptr, std::make_shared<BurstDisc>(), std::move(output));
+    CdAudioDevice device(nullptr, BurstDisc(), std::move(output));
     ASSERT_NE(device.tempoControl(), nullptr);
 
     ASSERT_TRUE(sink.startRecording(error)) << error;
@@ -180,7 +146,7 @@ TEST(TempoOnTheSink, SlowAndShiftedPlaysLastAndSoundAsAskedAndThePositionFollows
         EXPECT_NEAR(Median(spacing), expectedSpacing, 0.01 * expectedSpacing);
         const std::size_t middle = onsets[onsets.size() / 2];
         const auto burstFrames = static_cast<std::size_t>(kBurst / play.tempo.speed * cd::kSampleRate);
-        const double hertz = FrequencyAround(r, middle + burstFrames / 4, middle + 3 * burstFrames / 4);
+        const double hertz = ToneFrequency(r, middle + burstFrames / 4, middle + 3 * burstFrames / 4);
         EXPECT_NEAR(hertz, kHertz * play.tempo.pitchScale(), 0.01 * kHertz * play.tempo.pitchScale());
 
         std::sort(errors.begin(), errors.end());

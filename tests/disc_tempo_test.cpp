@@ -7,11 +7,11 @@
 #include "support/DiscImage.h"
 #include "support/FakeDisc.h"
 #include "support/RecordingOutput.h"
+#include "support/ToneDisc.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 using namespace std::chrono_literals;
 using namespace qorv;
@@ -25,34 +25,6 @@ std::uint32_t FrameIndexOfSample(const std::vector<std::int16_t>& stereo, std::s
 {
     return FrameIndexOf(stereo[2 * frame], stereo[2 * frame + 1]);
 }
-
-// One track of a steady tone.
-class ToneDisc final : public Disc {
-public:
-    ToneDisc(double hertz, int sectors)
-        : hertz_(hertz)
-    {
-        toc_.tracks = {{1, 0, true}};
-        toc_.leadoutLsn = sectors;
-    }
-    const DiscToc& toc() const override { return toc_; }
-    bool readSectors(std::int32_t lsn, int count, std::int16_t* samples) override
-    {
-        const std::int64_t first = static_cast<std::int64_t>(lsn) * cd::kSampleFramesPerSector;
-        for (std::int64_t i = 0; i < static_cast<std::int64_t>(count) * cd::kSampleFramesPerSector; ++i) {
-            const double t = static_cast<double>(first + i) / cd::kSampleRate;
-            const auto v = static_cast<std::int16_t>(std::lround(12000.0 * std::sin(2 * std::numbers::pi * hertz_ * t)));
-            samples[2 * i] = v;
-            samples[2 * i + 1] = v;
-        }
-        return true;
-    }
-    bool present() override { return true; }
-
-private:
-    double hertz_;
-    DiscToc toc_;
-};
 
 struct Rig {
     explicit Rig(std::shared_ptr<Disc> disc)
@@ -81,26 +53,6 @@ struct Rig {
     RecordingOutput* output = nullptr;
     std::vector<Seen> positions;
 };
-
-// The tone's frequency in frames [from, to) of a recording, from its
-// upward zero crossings, interpolated between samples.
-double Frequency(const std::vector<std::int16_t>& stereo, std::size_t from, std::size_t to)
-{
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        const double a = stereo[2 * (i - 1)], b = stereo[2 * i];
-        if (a < 0 && b >= 0) {
-            const double at = static_cast<double>(i - 1) + a / (a - b);
-            if (first < 0)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    }
-    return crossings > 0 ? crossings * cd::kSampleRate / (last - first) : 0.0;
-}
 
 // Frames of sound (not silence) in a recording.
 std::size_t SoundingFrames(const std::vector<std::int16_t>& stereo)
@@ -136,7 +88,7 @@ TEST_P(TempoTone, LastsAndSoundsAsTheTempoSays)
     const double discFrames = kSectors * cd::kSampleFramesPerSector;
     EXPECT_NEAR(SoundingFrames(recorded) / discFrames, c.durationFactor, 0.01 * c.durationFactor);
     const std::size_t middle = recorded.size() / 4;
-    const double hertz = Frequency(recorded, middle - cd::kSampleRate / 4, middle + cd::kSampleRate / 4);
+    const double hertz = ToneFrequency(recorded, middle - cd::kSampleRate / 4, middle + cd::kSampleRate / 4);
     EXPECT_NEAR(hertz / 440.0, c.pitchFactor, 0.01 * c.pitchFactor);
 
     // The position stays on the disc's timeline: the sector being heard is

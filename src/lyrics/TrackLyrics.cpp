@@ -36,13 +36,7 @@ std::string TrackSection(std::string_view discKey, int track)
 
 std::vector<std::string> SplitCharacters(std::string_view text)
 {
-    std::vector<std::string> characters;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = std::max<std::size_t>(1, utf8::SequenceLength(text, pos));
-        characters.emplace_back(text.substr(pos, length));
-        pos += length;
-    }
-    return characters;
+    return utf8::Characters(text);
 }
 
 TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKey, int track)

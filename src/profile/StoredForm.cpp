@@ -20,18 +20,6 @@ std::string FileStart(const std::string& filePath)
     return std::string(head, static_cast<std::size_t>(in.gcount()));
 }
 
-// The code points of a well-formed UTF-8 text, each as its own string.
-std::vector<std::string> Characters(std::string_view text)
-{
-    std::vector<std::string> characters;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = std::max<std::size_t>(1, utf8::SequenceLength(text, pos));
-        characters.emplace_back(text.substr(pos, length));
-        pos += length;
-    }
-    return characters;
-}
-
 } // namespace
 
 StoredForm StoredFormOf(std::string_view value, const std::string& filePath)
@@ -51,7 +39,7 @@ StoredForm StoredFormOf(std::string_view value, const std::string& filePath)
     StoredForm form;
     form.value = probe.read("s", "k").value_or(std::string());
 
-    const std::vector<std::string> characters = Characters(clean);
+    const std::vector<std::string> characters = utf8::Characters(clean);
     if (encoding == ProfileFile::Encoding::Cp932) {
         for (const std::string& c : characters) {
             if (c != "?" && cp932::Encode(c) == "?" && std::find(form.lost.begin(), form.lost.end(), c) == form.lost.end())
@@ -62,7 +50,7 @@ StoredForm StoredFormOf(std::string_view value, const std::string& filePath)
         form.storedBytes = clean.size(); // UTF-16 files are cut by their UTF-8 text too
     }
     if (form.storedBytes > ProfileFile::kMaxValueBytes) {
-        const std::size_t kept = Characters(form.value).size();
+        const std::size_t kept = utf8::Characters(form.value).size();
         for (std::size_t i = kept; i < characters.size(); ++i)
             form.cutTail += characters[i];
     }

@@ -1,5 +1,7 @@
 #include "profile/Utf8.h"
 
+#include <algorithm>
+
 namespace qorv::utf8 {
 
 std::size_t SequenceLength(std::string_view text, std::size_t pos)
@@ -56,6 +58,17 @@ std::string LastCharacters(std::string_view text, int count)
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
     }
     return std::string(text.substr(start));
+}
+
+std::vector<std::string> Characters(std::string_view text)
+{
+    std::vector<std::string> characters;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, SequenceLength(text, pos));
+        characters.emplace_back(text.substr(pos, length));
+        pos += length;
+    }
+    return characters;
 }
 
 } // namespace qorv::utf8

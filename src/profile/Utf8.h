@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qorv::utf8 {
 
@@ -21,6 +22,10 @@ std::optional<std::size_t> CodePointCount(std::string_view text);
 // The last `count` characters of a text; all of it when it is shorter, ""
 // for a count of 0 or less. Counts lead bytes, so it never cuts a character.
 std::string LastCharacters(std::string_view text, int count);
+
+// The characters of a text, each as its own string; a malformed byte stands
+// alone as one character.
+std::vector<std::string> Characters(std::string_view text);
 
 inline bool IsValid(std::string_view text)
 {
