@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The sanitizer pass and the fuzzers: builds everything with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer, with the libFuzzer targets,
-# in ./build-asan; runs the whole test suite there (the seed corpora's
-# replays among it), then fuzzes each target for QORV_FUZZ_SECONDS (60) s,
+# in ./build-asan; runs the test suite there but the end-to-end scripts (the
+# seed corpora's replays among it), then fuzzes each target for QORV_FUZZ_SECONDS (60) s,
 # all at once. A crash, a leak or a broken invariant fails it; what the
 # fuzzer found is kept in build-asan/fuzz/findings/.
 set -euo pipefail
@@ -17,7 +17,11 @@ cmake --build build-asan --parallel "$(nproc)"
 export ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+# The end-to-end scripts drive the real program on a virtual display at the
+# pace of a user; a sanitizer build is several times slower, so they run in
+# the plain build only (scripts/test.sh) and every other test runs here.
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --exclude-regex '^e2e_'
+
 
 findings=$PWD/build-asan/fuzz/findings
 rm -rf "$findings"

@@ -58,7 +58,7 @@ TEST_F(Timeline, PlaceOfAnyTime)
     write(kTrack);
     const LyricsTimeline t = timeline();
     const struct {
-        const char* now;
+        std::string now;
         int line;
         int chars;
         const char* nextLine;
@@ -73,7 +73,7 @@ TEST_F(Timeline, PlaceOfAnyTime)
         {"00:59:00", 1, 4, "01:00:00", ""},
         {"01:00:30", 2, 1, "", ""}, // S2-1 missing ends the run: S2-2 never counts
         {"09:00:00", 2, 1, "", ""},
-        {std::string(8, '\0').c_str(), -1, 0, "00:10:00", ""}, // no disc: times of NULs
+        {std::string(8, '\0'), -1, 0, "00:10:00", ""}, // no disc: times of NULs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.now);
