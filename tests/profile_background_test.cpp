@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -66,6 +69,7 @@ protected:
     void TearDown() override
     {
         SetBeforeSaveHookForTesting(nullptr);
+        SetRetryPausesForTesting(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
         UseManualSavesForTesting(false);
         for (const std::string& path : paths_)
             SetSaveMode(path, SaveMode::Immediate);
@@ -233,6 +237,154 @@ TEST_F(BackgroundSaves, AnotherProgramsSaveIsKeptUnderOurEdits)
     EXPECT_EQ(ReadBytes(path), expected.fileBytes(scratch));
     EXPECT_EQ(ReadIniString("other", "k", "", path), "theirs");
     EXPECT_EQ(ReadIniString("52:37:45-1", "T1", "", path), "00:02:00");
+}
+
+// The data folder goes away while the window runs (renamed, a drive
+// unplugged) and comes back, whole or empty: reads keep the last copy, the
+// presses made meanwhile are kept, and the first save once the folder is
+// back holds the whole file and every press, never the presses alone. With
+// and without a save before the folder went.
+TEST_F(BackgroundSaves, AFolderThatGoesAwayKeepsTheFileAndThePresses)
+{
+    struct Case {
+        const char* name;
+        bool savedBefore;
+        bool comesBackEmpty;
+    };
+    for (const Case& c : {Case{"back whole", false, false}, Case{"back empty", false, true},
+                          Case{"back whole, saved before", true, false}, Case{"back empty, saved before", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string data = folder.file("data");
+        const std::string away = folder.file("data.away");
+        std::filesystem::create_directory(data);
+        const std::string path = background(data + "/qorv.qlt");
+        WriteBytes(path, kInitial);
+        std::vector<KeyValue> edits;
+        if (c.savedBefore) {
+            edits.push_back({"52:37:45-1", "T1", "00:01:50"});
+            ASSERT_TRUE(WriteIniString(edits[0].section, edits[0].key, edits[0].value, path));
+            std::string error;
+            ASSERT_TRUE(FlushIniFile(path, std::chrono::seconds(10), error)) << error;
+        }
+        ASSERT_EQ(ReadIniString("52:37:45-1", "W0", "", path), "表");
+
+        std::filesystem::rename(data, away);
+        EXPECT_EQ(ReadIniString("52:37:45-1", "W0", "", path), "表") << "the line stays while the folder is away";
+        EXPECT_EQ(ReadIniString("52:37:45", "Title", "", path), "old");
+        for (const KeyValue& press : {KeyValue{"52:37:45-1", "T2", "00:02:00"}, KeyValue{"52:37:45-1", "S0-0", "00:02:10"},
+                                      KeyValue{"52:37:45-1", "S0-1", "00:02:20"}}) {
+            ASSERT_TRUE(WriteIniString(press.section, press.key, press.value, path)) << LastWriteIniError();
+            edits.push_back(press);
+        }
+        std::string error;
+        EXPECT_FALSE(FlushIniFile(path, std::chrono::seconds(10), error)) << "nowhere to save";
+        EXPECT_EQ(ReadIniString("52:37:45-1", "S0-1", "", path), "00:02:20");
+
+        if (c.comesBackEmpty)
+            std::filesystem::create_directory(data);
+        else
+            std::filesystem::rename(away, data);
+        ASSERT_TRUE(FlushIniFile(path, std::chrono::seconds(10), error)) << error;
+        EXPECT_EQ(ReadBytes(path), PrefixFiles(kInitial, edits).back()) << "the whole file, with every press";
+        EXPECT_EQ(PendingIniEdits(path), 0u);
+    }
+}
+
+// Shut-down sets the file back to Immediate while the writer is inside a
+// save (another program holding the lock, a slow disk: the flush gives up):
+// the writer finishes with its own copy, and Immediate saves work again.
+TEST_F(BackgroundSaves, BackToImmediateDuringASaveLeavesTheWritersCopyAlone)
+{
+    ScratchFolder folder;
+    const std::string path = background(folder.file("qorv.qlt"));
+    WriteBytes(path, kInitial);
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    SetBeforeSaveHookForTesting([&](const std::string&) {
+        if (first.exchange(false)) {
+            entered.set_value();
+            released.wait();
+        }
+    });
+    ASSERT_TRUE(WriteIniString("52:37:45-1", "T1", "00:02:00", path));
+    entered.get_future().wait(); // the writer holds its copy of the file now
+    SetSaveMode(path, SaveMode::Immediate, std::chrono::milliseconds(50));
+    release.set_value();
+
+    std::string error;
+    ASSERT_TRUE(FlushIniFile(path, std::chrono::seconds(10), error)) << error;
+    ProfileFile expected{std::string(kInitial)};
+    expected.set("52:37:45-1", "T1", "00:02:00");
+    std::string scratch;
+    EXPECT_EQ(ReadBytes(path), expected.fileBytes(scratch));
+    ASSERT_TRUE(WriteIniString("52:37:45-1", "T2", "00:03:00", path)) << LastWriteIniError();
+    expected.set("52:37:45-1", "T2", "00:03:00");
+    EXPECT_EQ(ReadBytes(path), expected.fileBytes(scratch));
+}
+
+// Retries that are asked for come at once, whatever the pause: here an hour,
+// so a retry that waited for it would never come within the test.
+class AskedRetries : public BackgroundSaves {
+protected:
+    void SetUp() override
+    {
+        SetRetryPausesForTesting(std::chrono::hours(1), std::chrono::hours(1));
+        std::filesystem::create_directory(data_);
+        path_ = background(data_ + "/qorv.qlt");
+        WriteBytes(path_, kInitial);
+        ASSERT_EQ(ReadIniString("52:37:45", "Title", "", path_), "old");
+        std::filesystem::rename(data_, away_); // every save fails now
+    }
+    void mend() { std::filesystem::rename(away_, data_); }
+    std::string onDisk() const
+    {
+        ProfileFile expected{std::string(kInitial)};
+        expected.set("52:37:45-1", "T1", "00:02:00");
+        std::string scratch;
+        return std::string(expected.fileBytes(scratch));
+    }
+
+    ScratchFolder folder_;
+    const std::string data_ = folder_.file("data");
+    const std::string away_ = folder_.file("data.away");
+    std::string path_;
+};
+
+TEST_F(AskedRetries, ARetryAskedDuringAFailingSaveIsTheNextSave)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int saves = 0;
+    bool release = false;
+    SetBeforeSaveHookForTesting([&](const std::string&) {
+        std::unique_lock lock(mutex);
+        ++saves;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release || saves > 1; });
+    });
+    ASSERT_TRUE(WriteIniString("52:37:45-1", "T1", "00:02:00", path_));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return saves == 1; }));
+    RetryFailedSaves(); // during the save that is about to fail
+    release = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return saves == 2; }))
+        << "tried again at once, not after the pause";
+}
+
+TEST_F(AskedRetries, AFlushAfterThreeFailedSavesSavesAtOnceWhenTheFolderIsBack)
+{
+    ASSERT_TRUE(WriteIniString("52:37:45-1", "T1", "00:02:00", path_));
+    std::string error;
+    for (int failed = 0; failed < 3; ++failed)
+        EXPECT_FALSE(FlushIniFile(path_, std::chrono::seconds(10), error)) << "the folder is away";
+    mend();
+    EXPECT_TRUE(FlushIniFile(path_, std::chrono::seconds(10), error)) << error << ": not after the pause";
+    std::ifstream in(data_ + "/qorv.qlt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), onDisk());
 }
 
 } // namespace

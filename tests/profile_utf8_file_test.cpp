@@ -1,6 +1,8 @@
 // A lyrics data file saved as UTF-8 without a byte-order mark: found, and
 // converted to Shift_JIS only when asked, the old file kept.
 
+#include "profile/FileLock.h"
+#include "profile/FileSave.h"
 #include "profile/Profile.h"
 #include "profile/Utf8DataFile.h"
 #include "support/FileBytes.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 namespace {
 
@@ -40,6 +43,34 @@ TEST(Utf8DataFile, FoundOnlyWhereOnlyUtf8ExplainsTheBytes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qorv::IsUtf8WithoutMark(c.bytes), c.utf8) << c.name;
+}
+
+// Another writer (the window's writer thread, another program) is saving a
+// press: the conversion waits for its lock, then converts the file with the
+// press in it; reads see the press too.
+TEST(Utf8DataFile, ConversionWaitsForAWritersSaveAndKeepsIt)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    WriteBytes(data, kUtf8);
+    EXPECT_NE(qorv::ReadIniString("52:37:45", "Title", "", data), "表示") << "garbled before the conversion";
+    std::string error;
+    std::optional<qorv::FileLock> lock = qorv::FileLock::Take(data, error);
+    ASSERT_TRUE(lock) << error;
+    auto conversion = std::async(std::launch::async, [&] { return qorv::ConvertUtf8FileToShiftJis(data); });
+    EXPECT_EQ(conversion.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the conversion waits while another writer holds the lock";
+    qorv::FileIdentity saved;
+    ASSERT_TRUE(qorv::SaveFileAtomically(data, kUtf8 + "T0=00:01:00\r\n", saved, error)) << error;
+    lock->renewStamp();
+    lock.reset();
+
+    const qorv::Utf8Conversion result = conversion.get();
+    ASSERT_TRUE(result.converted) << result.error;
+    EXPECT_EQ(ReadBytes(data), kShiftJis + "T0=00:01:00\r\n");
+    EXPECT_EQ(ReadBytes(result.backupPath), kUtf8 + "T0=00:01:00\r\n");
+    EXPECT_EQ(qorv::ReadIniString("52:37:45", "T0", "", data), "00:01:00");
+    EXPECT_EQ(qorv::ReadIniString("52:37:45", "Title", "", data), "表示");
 }
 
 TEST(Utf8DataFile, ConversionKeepsTheOldFileAndListsTheLossyLines)

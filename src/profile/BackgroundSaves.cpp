@@ -22,8 +22,14 @@ using store::Entry;
 using store::Store;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kFirstRetry = std::chrono::milliseconds(500);
-constexpr auto kLongestRetry = std::chrono::milliseconds(8000);
+// The pause before a failed save is tried again by itself: the first, then
+// doubling up to the longest. Tests set them long, to tell a retry asked
+// for from one that waited.
+struct RetryPauses {
+    Clock::duration first = std::chrono::milliseconds(500);
+    Clock::duration longest = std::chrono::milliseconds(8000);
+};
+RetryPauses retryPauses; // guarded by the store's mutex
 
 struct Listeners {
     std::mutex mutex; // held while one runs, so that removal waits for it
@@ -46,8 +52,13 @@ void Tell(const SaveReport& report)
 }
 
 // The file as the writer will save it: its own copy when no other writer
-// has saved since, else the file read afresh. Returns false with `error`.
-bool PrepareDiskCopy(Entry& entry, const std::string& target, const FileLock& lock, std::string& error)
+// has saved since, else the file read afresh. A file that has gone (its
+// folder back empty after going away) is saved from the cached copy, which
+// holds the file as last seen and every edit: never from an empty file that
+// would hold only the edits. Returns false with `error`. Called without the
+// store's mutex (`storeLock`), which it takes to copy the cache.
+bool PrepareDiskCopy(Entry& entry, const std::string& target, const FileLock& lock,
+                     std::unique_lock<std::mutex>& storeLock, std::string& error)
 {
     struct stat status {};
     const bool exists = ::stat(target.c_str(), &status) == 0;
@@ -58,6 +69,19 @@ bool PrepareDiskCopy(Entry& entry, const std::string& target, const FileLock& lo
     const FileIdentity identity = exists ? FileIdentity::Of(status) : FileIdentity{};
     if (entry.disk && entry.diskIdentity == identity && entry.diskStamp == lock.stamp())
         return true;
+    if (!exists) {
+        storeLock.lock();
+        if (entry.file) {
+            entry.disk = std::make_unique<ProfileFile>(*entry.file);
+            entry.diskUpTo = entry.lastNumber;
+        }
+        storeLock.unlock();
+        if (entry.disk) {
+            entry.diskIdentity = identity;
+            entry.diskStamp = lock.stamp();
+            return true;
+        }
+    }
     std::string bytes;
     FileIdentity readIdentity;
     if (exists) {
@@ -91,8 +115,6 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
     const std::function<void(const std::string&, std::uint64_t)> afterSave = store.afterSave;
     lock.unlock();
 
-    if (beforeSave)
-        beforeSave(path);
     std::string error;
     bool saved = false;
     bool sameBase = false;
@@ -105,9 +127,11 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
         RemoveStaleTemporaries(target);
     else
         errorNumber = errno;
-    const bool prepared = fileLock && PrepareDiskCopy(entry, target, *fileLock, error);
+    const bool prepared = fileLock && PrepareDiskCopy(entry, target, *fileLock, lock, error);
     if (fileLock && !prepared)
         errorNumber = LastFileErrorNumber();
+    if (beforeSave)
+        beforeSave(path);
     if (prepared) {
         // The cached copy was read from the version this save replaces.
         sameBase = entry.diskIdentity == cacheBase;
@@ -116,7 +140,7 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
         for (const Edit& edit : edits)
             if (edit.number > entry.diskUpTo)
                 edit.applyTo(*entry.disk, true);
-        entry.diskUpTo = upTo;
+        entry.diskUpTo = std::max(entry.diskUpTo, upTo);
         std::string scratch;
         saved = SaveFileAtomically(target, entry.disk->fileBytes(scratch), savedIdentity, error);
         if (!saved)
@@ -156,7 +180,8 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
         report.error = entry.error;
         entry.failedUpTo = upTo;
         ++entry.failedSaves;
-        const auto pause = std::min<Clock::duration>(kFirstRetry * (1 << std::min(entry.failuresInARow, 5)), kLongestRetry);
+        const auto pause = std::min<Clock::duration>(retryPauses.first * (1 << std::min(entry.failuresInARow, 5)),
+                                                     retryPauses.longest);
         ++entry.failuresInARow;
         // A retry asked for while this save ran is the next one, not one
         // after the pause.
@@ -165,6 +190,9 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
         tell = true;
     }
     report.pendingEdits = entry.pending.size();
+    // A file back in Immediate mode (see SetSaveMode) needs its copy no more.
+    if (entry.mode == SaveMode::Immediate && !entry.hasWork())
+        entry.disk.reset();
     store.changed.notify_all();
     if (tell) {
         lock.unlock();
@@ -275,17 +303,21 @@ void QueueEdit(Store& store, Entry& entry, Edit edit)
 
 } // namespace store
 
-void SetSaveMode(const std::string& filePath, SaveMode mode)
+void SetSaveMode(const std::string& filePath, SaveMode mode, std::chrono::milliseconds flushWait)
 {
     if (mode == SaveMode::Immediate) {
         std::string error;
-        FlushIniFile(filePath, std::chrono::seconds(10), error);
+        FlushIniFile(filePath, flushWait, error);
     }
     Store& store = store::TheStore();
     std::lock_guard guard(store.mutex);
     Entry& entry = store.files[filePath];
     entry.mode = mode;
-    if (mode == SaveMode::Immediate)
+    // The writer's copy goes with the last pending edit. A flush that timed
+    // out (another program holding the lock, a slow disk) leaves the writer
+    // inside its save, working on that copy: it drops the copy itself once
+    // every edit is saved.
+    if (mode == SaveMode::Immediate && !entry.saving && !entry.hasWork())
         entry.disk.reset();
 }
 
@@ -435,6 +467,13 @@ void SetAfterSaveHookForTesting(std::function<void(const std::string&, std::uint
     Store& store = store::TheStore();
     std::lock_guard guard(store.mutex);
     store.afterSave = std::move(afterSave);
+}
+
+void SetRetryPausesForTesting(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+{
+    Store& store = store::TheStore();
+    std::lock_guard guard(store.mutex);
+    retryPauses = first.count() == 0 ? RetryPauses{} : RetryPauses{first, longest};
 }
 
 void SetBeforeSaveHookForTesting(std::function<void(const std::string& filePath)> beforeSave)

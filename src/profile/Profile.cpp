@@ -100,10 +100,13 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
         return entry->file.get();
     }
     const bool pending = entry != nullptr && entry->hasWork();
-    // Edits not yet saved stay readable while the file cannot be examined
-    // (a folder gone with its drive, say).
-    if (!exists && pending && entry->file)
+    // A file that has gone (its folder renamed away, a drive unplugged)
+    // keeps its last copy and the edits made since: the lyrics stay in view,
+    // presses go on, and the next save writes them all.
+    if (!exists && entry != nullptr && entry->file) {
+        entry->lastUse = ++store.useCounter;
         return entry->file.get();
+    }
     if (!exists && !(forWrite && statError == ENOENT)) {
         if (forWrite) {
             error = "cannot examine " + path + ": " + std::strerror(statError);
@@ -117,7 +120,10 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
     if (exists) {
         bool missing = false;
         auto read = ReadWholeFile(path, identity, missing, error);
-        if (!read && pending && entry->file)
+        // A read keeps the last copy of a file that cannot be read now; a
+        // write does only with edits pending (the writer then saves once the
+        // file reads again), never replacing a file it could not read.
+        if (!read && entry != nullptr && entry->file && (!forWrite || pending || missing))
             return entry->file.get();
         if (!read && !((forWrite || pending) && missing))
             return nullptr;
@@ -218,7 +224,15 @@ bool EditAndSave(const std::string& path, Edit edit)
     // flushed): the others re-read rather than trust their copies.
     lock->renewStamp();
     if (!ok) {
-        store.files.erase(path);
+        // The old file again at the next read; an entry the writer thread
+        // still works on (edits left from Background mode) stays.
+        if (const auto found = store.files.find(path);
+            found != store.files.end() && (found->second.saving || found->second.hasWork())) {
+            found->second.file.reset();
+            found->second.identity = FileIdentity{};
+        } else {
+            store.files.erase(path);
+        }
         lastWriteError = error;
         lastWriteErrorNumber = LastFileErrorNumber();
         return false;

@@ -27,8 +27,10 @@ enum class SaveMode {
 };
 
 // Sets the mode of a file (a path as given to WriteIniString). A file that
-// goes back to Immediate is flushed first.
-void SetSaveMode(const std::string& filePath, SaveMode mode);
+// goes back to Immediate is flushed first, waiting at most `flushWait`;
+// edits still pending then are saved by the writer thread as before.
+void SetSaveMode(const std::string& filePath, SaveMode mode,
+                 std::chrono::milliseconds flushWait = std::chrono::seconds(10));
 
 // What the writer thread tells about a file in Background mode.
 struct SaveReport {
@@ -71,11 +73,16 @@ std::optional<std::string> WhyIniFileCannotBeSaved(const std::string& filePath);
 // For tests: with `manual`, the writer thread saves nothing and
 // RunPendingSaves does one save per file with pending edits on the calling
 // thread (one group of every edit pending when it starts on that file).
-// `beforeSave`, when set, runs on the saving thread before each background
-// save, with the file's path. (Benchmarks use these too.)
+// `beforeSave`, when set, runs on the saving thread during each background
+// save, with the file's path: once the file's lock is taken and the copy to
+// save prepared (or either failed), before anything is written. (Benchmarks
+// use these too.) SetRetryPausesForTesting sets the pause before the first
+// retry of a failed save and the longest one (0.5 s and 8 s otherwise, and
+// again after a call with a first pause of 0).
 void UseManualSavesForTesting(bool manual);
 void RunPendingSavesForTesting();
 void SetBeforeSaveHookForTesting(std::function<void(const std::string& filePath)> beforeSave);
+void SetRetryPausesForTesting(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 // `afterSave`, when set, runs on the saving thread after each background
 // save that succeeded, with the number of the last edit it saved.
 void SetAfterSaveHookForTesting(std::function<void(const std::string& filePath, std::uint64_t savedUpTo)> afterSave);

@@ -1,10 +1,12 @@
 #include "profile/Utf8DataFile.h"
 
 #include "profile/Cp932.h"
+#include "profile/FileLock.h"
 #include "profile/FileSave.h"
 #include "profile/Utf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 namespace qorv {
@@ -71,9 +73,18 @@ bool IsUtf8WithoutMark(std::string_view bytes)
 Utf8Conversion ConvertUtf8FileToShiftJis(const std::string& path)
 {
     Utf8Conversion result;
+    // A save of the file, the window's in the background among them, holds
+    // the writers' lock from its read to its rename: so does this one, or a
+    // press saved between our read and our rename would be lost.
+    const std::string target = FollowLinks(path);
+    std::optional<FileLock> lock = FileLock::Take(target, result.error);
+    if (!lock) {
+        result.errorNumber = errno;
+        return result;
+    }
     FileIdentity identity;
     bool missing = false;
-    const auto bytes = ReadWholeFile(path, identity, missing, result.error);
+    const auto bytes = ReadWholeFile(target, identity, missing, result.error);
     if (!bytes) {
         result.errorNumber = LastFileErrorNumber();
         return result;
@@ -90,7 +101,10 @@ Utf8Conversion ConvertUtf8FileToShiftJis(const std::string& path)
     }
     const std::string encoded = cp932::Encode(*bytes);
     result.lossyLines = LossyLines(*bytes, encoded);
-    if (!SaveFileAtomically(path, encoded, saved, result.error)) {
+    const bool ok = SaveFileAtomically(target, encoded, saved, result.error);
+    // Even a failed save may have renamed: the other writers read again.
+    lock->renewStamp();
+    if (!ok) {
         result.errorNumber = LastFileErrorNumber();
         return result;
     }

@@ -29,7 +29,8 @@ struct Utf8Conversion {
 // it: first the old bytes are saved as `path`.utf8.bak (or .utf8.bak.2, .3,
 // ... when an older, different backup is in the way), then the file is
 // replaced in one atomic save. Line endings and every ASCII byte stay as they
-// are. On failure the file is unchanged.
+// are. The whole conversion holds the writers' lock (FileLock), as every
+// save does. On failure the file is unchanged.
 Utf8Conversion ConvertUtf8FileToShiftJis(const std::string& path);
 
 } // namespace qorv
