@@ -198,7 +198,9 @@ TEST_F(BackgroundSaves, AFailedSaveKeepsTheEditsForTheNextTry)
     EXPECT_EQ(ReadBytes(data.target()), kInitial);
     const std::string expected = PrefixFiles(kInitial, edits).back();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ReadBytes(data.target()) != expected && std::chrono::steady_clock::now() < deadline)
+    // The file is there at the rename; the edits count as saved a moment later.
+    while ((ReadBytes(data.target()) != expected || PendingIniEdits(path) != 0)
+           && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadBytes(data.target()), expected);
     EXPECT_EQ(PendingIniEdits(path), 0u);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -183,8 +184,11 @@ TEST(WriteIniString, WritesThroughADanglingLink)
     }
 }
 
-// What a killed save leaves is removed by the next save; the temporary files
-// of a save still running, and files of other names, stay.
+// What a killed save leaves is removed by the next save, whatever process
+// number its name holds (a number that runs now may be another program's);
+// the temporary file of a save still running stays, even when its writer's
+// process cannot be seen from here (another PID namespace: a container
+// sharing the folder); files of other names stay.
 TEST(WriteIniString, RemovesTemporaryFilesOfSavesNoLongerRunning)
 {
     ScratchFolder folder;
@@ -194,17 +198,29 @@ TEST(WriteIniString, RemovesTemporaryFilesOfSavesNoLongerRunning)
     if (gone == 0)
         ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    const std::string dead = "." + std::string("qorv.qlt.") + std::to_string(gone) + "-3-123456.tmp";
-    const std::vector<std::string> kept = {
-        ".qorv.qlt." + std::to_string(::getpid()) + "-0-42.tmp", // a running process
-        ".qorv.ini." + std::to_string(gone) + "-0-1.tmp",        // another file's
+    const std::vector<std::string> left = {
+        ".qorv.qlt." + std::to_string(gone) + "-3-123456.tmp",    // its process gone
+        ".qorv.qlt." + std::to_string(::getpid()) + "-0-42.tmp", // its number running, but no save holds it
+    };
+    const std::string running = ".qorv.qlt." + std::to_string(gone) + "-0-7.tmp"; // its writer unseen here
+    const std::vector<std::string> others = {
+        ".qorv.ini." + std::to_string(gone) + "-0-1.tmp", // another file's
         ".qorv.qlt.x-0-1.tmp", "qorv.qlt." + std::to_string(gone) + "-0-1.tmp", "notes.tmp",
     };
-    WriteBytes(folder.file(dead), "half a save");
-    for (const std::string& name : kept)
+    for (const std::string& name : left)
+        WriteBytes(folder.file(name), "half a save");
+    for (const std::string& name : others)
         WriteBytes(folder.file(name), "x");
+    WriteBytes(folder.file(running), "a save under way");
+    // Its writer holds the temporary file's lock, as a save does.
+    const int writer = ::open(folder.file(running).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
     ASSERT_TRUE(WriteIniString("s", "k", "v", path)) << LastWriteIniError();
-    std::vector<std::string> expected = kept;
+    ::close(writer);
+    std::vector<std::string> expected = others;
+    expected.push_back(running);
     expected.push_back(".qorv.qlt.lock");
     expected.push_back("qorv.qlt");
     std::sort(expected.begin(), expected.end());

@@ -2,6 +2,7 @@
 
 #include "profile/FileLock.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
 
@@ -12,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,6 +107,38 @@ TEST(ProfileWriters, SaveWaitsForTheLockAndGivesUpWithAReason)
     held.reset();
     EXPECT_TRUE(FileLock::Take(path, error, std::chrono::milliseconds(50))) << error;
     EXPECT_EQ(FileLock::PathFor(path), folder.file(".qorv.qlt.lock"));
+}
+
+// A section edit of many keys (a tool importing a long lyrics file) holds
+// the writers' lock only briefly: another writer's save that comes meanwhile
+// goes through instead of giving up after its wait.
+TEST(ProfileWriters, ALargeSectionEditLetsAnotherWriterSave)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    WriteBytes(path, "[52:37:45]\r\nTitle=x\r\n");
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 0; i < 40000; ++i) {
+        values.emplace_back("W" + std::to_string(i), "歌詞の行 " + std::to_string(i));
+        values.emplace_back("T" + std::to_string(i), "00:01:00");
+    }
+    std::atomic<bool> imported{false};
+    std::thread import([&] {
+        EXPECT_TRUE(EditIniSection("52:37:45-1", values, {}, path)) << LastWriteIniError();
+        imported = true;
+    });
+    // The other writer, once the import holds the lock (or is done).
+    std::string error;
+    while (!imported) {
+        if (!FileLock::Take(path, error, std::chrono::milliseconds(0)))
+            break;
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(WriteIniString("52:37:45", "Title", "y", path)) << LastWriteIniError();
+    import.join();
+    const ProfileFile onDisk(ReadBytes(path));
+    EXPECT_EQ(onDisk.read("52:37:45", "Title"), "y");
+    EXPECT_EQ(onDisk.read("52:37:45-1", "W39999"), "歌詞の行 39999");
 }
 
 } // namespace

@@ -234,6 +234,9 @@ TEST_F(Clock, Scenarios)
 
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
+        // The last scenario's window first: a window keeps the copy of a data
+        // file that goes away, and saves it again.
+        window.reset();
         std::filesystem::remove(lyricsFile());
         if (s.utf8File)
             std::ofstream(lyricsFile(), std::ios::binary) << "\xEF\xBB\xBF";

@@ -5,7 +5,10 @@
 #include "lyrics/LyricsFile.h"
 #include "lyrics/TrackLyrics.h"
 #include "profile/Cp932.h"
+#include "profile/FileLock.h"
+#include "profile/ProfileSaving.h"
 #include "support/FileBytes.h"
+#include "support/WaitUntil.h"
 #include "support/WindowFixture.h"
 #include "window/LyricsEntryDialog.h"
 #include "window/LyricsMenu.h"
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 
 #include <filesystem>
 
@@ -60,6 +64,16 @@ protected:
         device.setPosition("0" + std::to_string(track) + ":00:10:00");
     }
     QString notice() const { return window->saveFailureNotice()->message(); }
+    // Chooses an import or the entry and waits until it has ended (it
+    // saves beside the window's thread).
+    void choose(QAction* action)
+    {
+        QSignalSpy finished(menu, &LyricsMenu::finished);
+        action->trigger();
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(20000)) << action->objectName().toStdString();
+        }
+    }
 
     LyricsMenu* menu = nullptr;
     QString openName, saveName, suggestedName;
@@ -97,7 +111,7 @@ TEST_F(LyricsMenuTest, ImportsIntoThePlayingTrackAndAsksBeforeReplacingTimes)
 
     play(2); // track 2 holds lines but no times: no question
     device.setReply("status cdaudio length track 2", "00:02:50");
-    menu->importAction()->trigger();
+    choose(menu->importAction());
     EXPECT_TRUE(questions.isEmpty());
     const qorv::lyrics::TrackLyrics two = qorv::lyrics::ReadTrackLyrics(lyricsFile(), kKey, 2);
     EXPECT_EQ(two.title, "昼の歌");
@@ -120,19 +134,19 @@ TEST_F(LyricsMenuTest, ImportsIntoThePlayingTrackAndAsksBeforeReplacingTimes)
     device.setReply("status cdaudio mode", "stopped");
     const std::string before = ReadBytes(lyricsFile());
     answers = {false};
-    menu->importAction()->trigger();
+    choose(menu->importAction());
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("トラック 1 には記録した時間があります"))) << questions[0].toStdString();
     EXPECT_EQ(ReadBytes(lyricsFile()), before);
     answers = {true};
-    menu->importAction()->trigger();
+    choose(menu->importAction());
     EXPECT_EQ(qorv::lyrics::ReadTrackLyrics(lyricsFile(), kKey, 1).lines[0].text, "先");
     EXPECT_EQ(qorv::lyrics::ReadTrackLyrics(lyricsFile(), kKey, 1).title, "朝"); // a title is never replaced
 
     // Not lyrics: said in the notice, the file untouched.
     WriteBytes(lrc, "<!DOCTYPE html><html><body>lyrics</body></html>");
     const std::string after = ReadBytes(lyricsFile());
-    menu->importAction()->trigger();
+    choose(menu->importAction());
     EXPECT_TRUE(notice().contains(QStringLiteral("HTML のページ"))) << notice().toStdString();
     EXPECT_EQ(ReadBytes(lyricsFile()), after);
 }
@@ -172,7 +186,7 @@ TEST_F(LyricsMenuTest, EntryBoxWarnsBeforeSavingAndLeavesTheTimes)
         return int(QDialog::Accepted);
     };
     answers = {false, true}; // back to the box once, then save
-    menu->entryAction()->trigger();
+    choose(menu->entryAction());
     EXPECT_EQ(runs, 2);
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("2 行目: Shift_JIS で表せない文字"))) << questions[0].toStdString();
@@ -184,7 +198,7 @@ TEST_F(LyricsMenuTest, EntryBoxWarnsBeforeSavingAndLeavesTheTimes)
     // Cancel saves nothing.
     runDialog = [](QDialog&) { return int(QDialog::Rejected); };
     const std::string before = ReadBytes(lyricsFile());
-    menu->entryAction()->trigger();
+    choose(menu->entryAction());
     EXPECT_EQ(ReadBytes(lyricsFile()), before);
 }
 
@@ -192,11 +206,47 @@ TEST_F(LyricsMenuTest, WithoutADiscTheNoticeSaysSo)
 {
     device.removeReply("status cdaudio length");
     openWithMenu();
-    menu->importAction()->trigger();
+    choose(menu->importAction());
     EXPECT_TRUE(notice().startsWith(QStringLiteral("ディスクがないため"))) << notice().toStdString();
 }
 
-TEST_F(LyricsMenuTest, AFailedImportSaveIsReportedAndLeavesTheFile)
+// Another program holds the writers' lock (a long save): the choice returns
+// at once and the window goes on; once the lock is free the import is saved
+// and said done.
+TEST_F(LyricsMenuTest, AnImportWaitsForTheDiskBesideTheWindow)
+{
+    WriteBytes(lyricsFile(), kData);
+    openWithMenu();
+    const std::string lrc = directory.filePath(QStringLiteral("found.lrc")).toStdString();
+    WriteBytes(lrc, "[00:03.00]新しい\n");
+    openName = QString::fromStdString(lrc);
+    play(2);
+    std::string error;
+    std::optional<qorv::FileLock> lock = qorv::FileLock::Take(lyricsFile(), error);
+    ASSERT_TRUE(lock) << error;
+
+    QSignalSpy finished(menu, &LyricsMenu::finished);
+    menu->importAction()->trigger();
+    EXPECT_TRUE(finished.isEmpty()) << "the choice returns before the save: " << notice().toStdString();
+    EXPECT_FALSE(menu->importAction()->isEnabled()) << "one import at a time";
+    ASSERT_TRUE(qorv::test::WaitUntil([&] { return qorv::PendingIniEdits(lyricsFile()) > 0; }))
+        << "the import waits for the lock";
+    for (const char* position : {"02:00:00:10", "02:00:01:10", "02:00:03:10"}) {
+        device.setPosition(position);
+        window->timer1Tick(); // the window goes on meanwhile, and shows the line taken
+    }
+    EXPECT_EQ(window->labelKashiBlack()->text(), QStringLiteral("新しい"));
+    lock.reset();
+
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(notice(), QStringLiteral("found.lrc をトラック 2 に読み込みました（1 行、時間つき）。")) << notice().toStdString();
+    EXPECT_TRUE(menu->importAction()->isEnabled());
+    EXPECT_NE(ReadBytes(lyricsFile()).find(qorv::cp932::Encode("W0=新しい")), std::string::npos);
+}
+
+// A save that fails: the notice says that the lyrics are taken, not yet on
+// disk, and kept to be saved later, which is what happened.
+TEST_F(LyricsMenuTest, AnImportThatCannotBeSavedSaysItIsKeptInMemory)
 {
     // A program folder so deep that the save's temporary file name is past
     // the system's path limit (so even root cannot save), while the data
@@ -214,8 +264,14 @@ TEST_F(LyricsMenuTest, AFailedImportSaveIsReportedAndLeavesTheFile)
     WriteBytes(lrc, "[00:03.00]新しい\n");
     openName = QString::fromStdString(lrc);
     play(2);
-    menu->importAction()->trigger();
-    EXPECT_TRUE(notice().startsWith(QStringLiteral("qorv.qlt に保存できませんでした。理由: "))) << notice().toStdString();
+    choose(menu->importAction());
+    EXPECT_TRUE(notice().startsWith(QStringLiteral("found.lrc をトラック 2 に読み込みました（1 行、時間つき）。"
+                                                   "ただし qorv.qlt にはまだ保存できていません（理由: ")))
+        << notice().toStdString();
+    EXPECT_TRUE(notice().contains(QStringLiteral("歌詞はメモリにあり、保存できるようになれば自動で保存します。")))
+        << notice().toStdString();
+    EXPECT_EQ(qorv::lyrics::ReadTrackLyrics(data, kKey, 2).lines.at(0).text, "新しい") << "as said: in memory";
+    EXPECT_GT(qorv::PendingIniEdits(data), 0u) << "and waiting to be saved";
     EXPECT_EQ(ReadBytes(data), kData);
 }
 

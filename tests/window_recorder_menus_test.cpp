@@ -3,6 +3,7 @@
 // dialog and the tap calibration.
 
 #include "profile/Profile.h"
+#include "support/FileBytes.h"
 #include "support/RecorderRig.h"
 #include "window/KeyHelpDialog.h"
 #include "window/KeyMap.h"
@@ -184,7 +185,8 @@ TEST_F(RecorderMenus, TapCalibrationTakesATimedTrackAndOffersTheMedian)
     EXPECT_TRUE(dialog.result()->text().contains(QStringLiteral("4 回"))) << dialog.result()->text().toStdString();
     EXPECT_EQ(dialog.offsetMs(), 114); // (107 + 120) / 2, rounded
 
-    std::filesystem::remove(lyricsFile());
+    // Emptied, not removed: the window keeps the copy of a data file that goes away.
+    qorv::test::WriteBytes(lyricsFile(), "");
     seed(1, {{"W0", "あいう"}});
     qorv::TapCalibrationDialog none(cd, kDisc, lyricsFile(), [&](int) { played = -1; }, &w);
     EXPECT_EQ(none.track(), 0);

@@ -130,6 +130,9 @@ TEST_F(Recorder, OnePassWritesTheKeysOfTheLinesHeard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The last case's window first: a window keeps the copy of a data
+        // file that goes away, and saves it again.
+        window.reset();
         std::filesystem::remove(lyricsFile());
         seed(1, c.track1);
         seed(2, {{"W0", "二曲目の一行目"}, {"W1", "二曲目の二行目"}});

@@ -47,7 +47,9 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
 // Saves the plan in one atomic edit of the data file (EditIniSection): the
 // new keys set, the track's older line and time keys past them removed.
 // False when the file could not be saved (LastWriteIniError() says why);
-// the file is then as it was.
+// the file is then as it was. For a file saved in the background, true
+// means the edit is taken into the cached copy and queued: FlushIniFile
+// says when it is on disk.
 bool SaveImport(const ImportPlan& plan, const std::string& dataFile);
 
 } // namespace qorv::lyrics

@@ -179,7 +179,6 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
         entry.error = error.empty() ? "cannot save " + path : error;
         report.error = entry.error;
         entry.failedUpTo = upTo;
-        ++entry.failedSaves;
         const auto pause = std::min<Clock::duration>(retryPauses.first * (1 << std::min(entry.failuresInARow, 5)),
                                                      retryPauses.longest);
         ++entry.failuresInARow;
@@ -193,12 +192,16 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
     // A file back in Immediate mode (see SetSaveMode) needs its copy no more.
     if (entry.mode == SaveMode::Immediate && !entry.hasWork())
         entry.disk.reset();
-    store.changed.notify_all();
     if (tell) {
         lock.unlock();
         Tell(report);
         lock.lock();
     }
+    // A flush that this failure ends returns once the listeners have heard
+    // of it, so that what its caller says comes after their notice.
+    if (!saved)
+        ++entry.failedSaves;
+    store.changed.notify_all();
 }
 
 // A file the writer may save now, or the end of store.files.

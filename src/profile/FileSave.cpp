@@ -9,8 +9,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,7 +106,10 @@ void PrefaultPages(char* data, std::size_t size)
 }
 
 // The name of a temporary file of a save of `name`: "." name "." pid "-"
-// counter "-" random ".tmp". TemporaryPid reads the pid back.
+// counter "-" random ".tmp". IsTemporaryOf tells such names. The pid only
+// keeps the names of two processes apart: whether a save still runs is told
+// by the lock its writer holds on the file (another PID namespace, a
+// container sharing the folder, sees other numbers).
 std::string TemporaryName(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
@@ -118,13 +121,12 @@ std::string TemporaryName(const std::string& path)
         + std::to_string(random() % 1000000) + ".tmp";
 }
 
-// The pid in the name of a temporary file of a save of `name`, 0 when the
-// file name is not one of those.
-pid_t TemporaryPid(std::string_view file, std::string_view name)
+// True when `file` is the name of a temporary file of a save of `name`.
+bool IsTemporaryOf(std::string_view file, std::string_view name)
 {
     const std::string prefix = "." + std::string(name) + ".";
     if (!file.starts_with(prefix) || !file.ends_with(".tmp"))
-        return 0;
+        return false;
     file = file.substr(prefix.size(), file.size() - prefix.size() - 4);
     const auto isNumber = [](std::string_view digits) {
         return !digits.empty() && digits.size() < 10
@@ -132,10 +134,8 @@ pid_t TemporaryPid(std::string_view file, std::string_view name)
     };
     const std::size_t first = file.find('-');
     const std::size_t second = first == std::string_view::npos ? first : file.find('-', first + 1);
-    if (second == std::string_view::npos || !isNumber(file.substr(0, first))
-        || !isNumber(file.substr(first + 1, second - first - 1)) || !isNumber(file.substr(second + 1)))
-        return 0;
-    return static_cast<pid_t>(std::stol(std::string(file.substr(0, first))));
+    return second != std::string_view::npos && isNumber(file.substr(0, first))
+        && isNumber(file.substr(first + 1, second - first - 1)) && isNumber(file.substr(second + 1));
 }
 
 } // namespace
@@ -159,10 +159,16 @@ void RemoveStaleTemporaries(const std::string& path)
     if (directory == nullptr)
         return;
     while (const dirent* entry = ::readdir(directory)) {
-        const pid_t pid = TemporaryPid(entry->d_name, name);
-        // kill(pid, 0) fails with ESRCH only when no such process runs.
-        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+        if (!IsTemporaryOf(entry->d_name, name))
+            continue;
+        // A save holds a lock on its temporary file until the rename: one
+        // that nobody holds was left by a save that ended without it.
+        const int fd = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             (void)::unlinkat(::dirfd(directory), entry->d_name, 0);
+        ::close(fd);
     }
     ::closedir(directory);
 }
@@ -297,6 +303,11 @@ bool SaveFileAtomically(const std::string& requestedPath, std::string_view bytes
         return false;
     }
     Descriptor file(fd);
+    // Held until the rename (or the removal) is done, through a descriptor
+    // of its own, as the file is closed before: the temporary file of a
+    // save in progress is never taken for one a killed save left.
+    (void)::flock(file.get(), LOCK_EX | LOCK_NB);
+    const Descriptor holdsLock(::dup(file.get()));
     const auto fail = [&](const std::string& step) {
         error = step + ": " + SystemError(errno);
         ::unlink(temporary.c_str());

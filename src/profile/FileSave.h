@@ -38,10 +38,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
 // link. `path` itself when it is no link.
 std::string FollowLinks(const std::string& path);
 
-// Removes the temporary files that saves of `path` by processes no longer
-// running have left in its folder (a save killed before its rename). Only
-// names of the pattern SaveFileAtomically makes are touched. Call it holding
-// the writers' lock of `path`.
+// Removes the temporary files that saves of `path` have left in its folder
+// (a save killed before its rename): those of the pattern SaveFileAtomically
+// makes whose lock no save holds (a save holds one on its temporary file
+// until it is renamed), whatever process number their names hold. Call it
+// holding the writers' lock of `path`.
 void RemoveStaleTemporaries(const std::string& path);
 
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the

@@ -100,10 +100,12 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
         return entry->file.get();
     }
     const bool pending = entry != nullptr && entry->hasWork();
-    // A file that has gone (its folder renamed away, a drive unplugged)
-    // keeps its last copy and the edits made since: the lyrics stay in view,
-    // presses go on, and the next save writes them all.
-    if (!exists && entry != nullptr && entry->file) {
+    // A file saved in the background (the window's) that has gone (its
+    // folder renamed away, a drive unplugged) keeps its last copy and the
+    // edits made since: the lyrics stay in view, presses go on, and the next
+    // save writes them all. Edits not yet saved stay readable in any mode.
+    const bool keepsCopy = entry != nullptr && (entry->mode == SaveMode::Background || pending);
+    if (!exists && keepsCopy && entry->file) {
         entry->lastUse = ++store.useCounter;
         return entry->file.get();
     }
@@ -123,7 +125,7 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
         // A read keeps the last copy of a file that cannot be read now; a
         // write does only with edits pending (the writer then saves once the
         // file reads again), never replacing a file it could not read.
-        if (!read && entry != nullptr && entry->file && (!forWrite || pending || missing))
+        if (!read && keepsCopy && entry->file && (!forWrite || pending || missing))
             return entry->file.get();
         if (!read && !((forWrite || pending) && missing))
             return nullptr;
@@ -216,7 +218,10 @@ bool EditAndSave(const std::string& path, Edit edit)
             lastWriteErrorNumber = LastFileErrorNumber();
         return false;
     }
-    edit.applyTo(*file, false);
+    // Noted beside the text and written into it in one pass when the bytes
+    // are taken: an import of many lines costs one copy of the file, not
+    // one per key (and holds the writers' lock that much shorter).
+    edit.applyTo(*file, true);
     std::string scratch;
     FileIdentity saved;
     const bool ok = SaveFileAtomically(target, file->fileBytes(scratch), saved, error);

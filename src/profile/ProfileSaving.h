@@ -50,7 +50,8 @@ void RemoveSaveListener(std::uint64_t id);
 
 // Waits until every edit of the file made before the call is on disk (true),
 // or a save that held them failed or `timeout` passed (false, `error` says
-// why). A file with failed saves is tried again at once.
+// why). A file with failed saves is tried again at once. A failed save ends
+// the wait only after the save listeners have been told of it.
 bool FlushIniFile(const std::string& filePath, std::chrono::milliseconds timeout, std::string& error);
 
 // The same for every file in Background mode; `error` names the files.

@@ -10,6 +10,7 @@
 #include "profile/ProfileSaving.h"
 #include "window/FormMain.h"
 #include "window/LyricsEntryDialog.h"
+#include "window/SaveFailureReason.h"
 #include "window/TopMenus.h"
 
 #include <QAction>
@@ -17,6 +18,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QThread>
+
+#include <memory>
+#include <type_traits>
 
 namespace qorv {
 
@@ -90,6 +95,36 @@ QString NoteText(const lyrics::Note& note)
     return note.line > 0 ? QStringLiteral("%1 行目: ").arg(note.line) + reason : reason;
 }
 
+// Runs `work` on a thread of its own and hands what it returns to `done` on
+// the thread of `context`, unless `context` has gone by then. `work` owns
+// what it uses.
+template <typename Work, typename Done>
+QThread* RunBeside(QObject* context, Work work, Done done)
+{
+    using Result = std::invoke_result_t<Work&>;
+    auto result = std::make_shared<std::optional<Result>>();
+    QThread* thread = QThread::create([result, work = std::move(work)]() mutable { result->emplace(work()); });
+    QObject::connect(thread, &QThread::finished, context,
+                     [result, done = std::move(done)]() mutable { done(std::move(**result)); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return thread;
+}
+
+// A lyrics file read, parsed and planned into a track, or why not.
+struct PreparedImport {
+    QString refusal; // for the notice; empty when planned
+    lyrics::ImportPlan plan;
+};
+
+// How the save of a plan ended.
+struct ImportSave {
+    bool queued = false; // taken by the data file (else nothing changed)
+    bool onDisk = false; // and saved
+    std::string error;
+    int errorNumber = 0;
+};
+
 } // namespace
 
 LyricsMenu::LyricsMenu(FormMain& window, CdAudio& cd)
@@ -106,6 +141,24 @@ LyricsMenu::LyricsMenu(FormMain& window, CdAudio& cd)
     menu->addSeparator();
     entry_ = menu->addAction(QStringLiteral("歌詞の入力(&W)..."), this, &LyricsMenu::enterLines);
     entry_->setObjectName(QStringLiteral("LyricsEntry"));
+}
+
+LyricsMenu::~LyricsMenu()
+{
+    if (job_)
+        job_->wait();
+}
+
+void LyricsMenu::setBusy(bool busy)
+{
+    import_->setEnabled(!busy);
+    entry_->setEnabled(!busy);
+}
+
+void LyricsMenu::end()
+{
+    setBusy(false);
+    emit finished();
 }
 
 int LyricsMenu::currentTrack()
@@ -142,61 +195,101 @@ void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::
     window_.showNotice(message);
 }
 
-bool LyricsMenu::saveImport(const lyrics::ImportPlan& plan, const std::string& dataFile)
+void LyricsMenu::saveBeside(lyrics::ImportPlan plan, std::string dataFile, QString done, QString kept)
 {
-    // The window's data file is saved in the background: an import is told
-    // done only once it is on disk.
-    std::string error;
-    const bool saved = lyrics::SaveImport(plan, dataFile)
-        ? FlushIniFile(dataFile, kImportSaveWait, error)
-        : (error = LastWriteIniError(), false);
-    if (!saved)
-        window_.reportSaveFailure(QFileInfo(FromUtf8(dataFile)).fileName(), FromUtf8(error));
-    return saved;
+    setBusy(true);
+    std::vector<lyrics::Note> notes = plan.notes;
+    job_ = RunBeside(
+        this,
+        [plan = std::move(plan), dataFile] {
+            ImportSave save;
+            save.queued = lyrics::SaveImport(plan, dataFile);
+            if (!save.queued) {
+                save.error = LastWriteIniError();
+                save.errorNumber = LastWriteIniErrorNumber();
+                return save;
+            }
+            // The window's data file is saved in the background: an import
+            // is told done only once it is on disk.
+            save.onDisk = FlushIniFile(dataFile, kImportSaveWait, save.error);
+            return save;
+        },
+        [this, dataFile, done, kept, notes](ImportSave save) {
+            const QString file = QFileInfo(FromUtf8(dataFile)).fileName();
+            const QString reason = SaveFailureReason(save.errorNumber, FromUtf8(save.error));
+            if (!save.queued)
+                window_.showNotice(file + QStringLiteral(" に保存できませんでした。歌詞は変わっていません。理由: ") + reason);
+            else if (save.onDisk)
+                showNoticeWithNotes(done, notes);
+            else
+                // The edit is in the data file's copy and its queue, and the
+                // writer keeps trying: said as it is.
+                showNoticeWithNotes(kept + QStringLiteral("ただし %1 にはまだ保存できていません（理由: %2）。"
+                                                          "歌詞はメモリにあり、保存できるようになれば自動で保存します。")
+                                               .arg(file, reason),
+                                    notes);
+            end();
+        });
 }
 
 void LyricsMenu::importFile()
 {
     const std::string key = discKeyOrNotice(QStringLiteral("歌詞ファイルを読み込むことが"));
     if (key.empty())
-        return;
+        return end();
     const int track = currentTrack();
     const QString path = prompts_.openFile(&window_, QStringLiteral("トラック %1 に読み込む歌詞ファイル").arg(track));
     if (path.isEmpty())
-        return;
-    const QString name = QFileInfo(path).fileName();
-    lyrics::Note error;
-    const std::optional<std::string> bytes = lyrics::ReadLyricsFileBytes(ToUtf8(path), error);
-    if (!bytes) {
-        window_.showNotice(QStringLiteral("%1 を読めませんでした。理由: %2").arg(name, NoteText(error)));
-        return;
-    }
-    const lyrics::ParsedLyrics parsed = lyrics::ParseLyricsFile(*bytes);
-    if (parsed.error) {
-        window_.showNotice(QStringLiteral("%1 は歌詞ファイルとして読めません（%2）。歌詞は変わっていません。")
-                               .arg(name, NoteText(*parsed.error)));
-        return;
-    }
-    const std::string dataFile = window_.lyricsPath();
+        return end();
     // The device knows the track's length; times past it are kept and noted.
     std::string length;
     cd_.SendMciString("status cdaudio length track " + std::to_string(track), length);
-    const lyrics::ImportPlan plan =
-        lyrics::PlanImport(parsed, lyrics::ReadTrackLyrics(dataFile, key, track), key, track,
-                           lyrics::IsShiftJisDataFile(dataFile), lyrics::ParseTrackTime(length.substr(0, length.find('\0'))));
-    if (plan.replacesTimes &&
-        !prompts_.confirm(&window_, QStringLiteral("トラック %1 には記録した時間があります。%2 の歌詞と時間で置き換えますか？")
-                                        .arg(track)
-                                        .arg(name)))
-        return;
-    if (!saveImport(plan, dataFile))
-        return;
-    showNoticeWithNotes(QStringLiteral("%1 をトラック %2 に読み込みました（%3 行%4）。")
-                            .arg(name)
-                            .arg(track)
-                            .arg(plan.lineCount)
-                            .arg(plan.timed ? QStringLiteral("、時間つき") : QStringLiteral("、時間はそのまま")),
-                        plan.notes);
+    importInto(path, {key, track, lyrics::ParseTrackTime(length.substr(0, length.find('\0'))), window_.lyricsPath()});
+}
+
+void LyricsMenu::importInto(const QString& path, ImportTarget target)
+{
+    setBusy(true);
+    const QString name = QFileInfo(path).fileName();
+    job_ = RunBeside(
+        this,
+        [file = ToUtf8(path), name, target] {
+            PreparedImport prepared;
+            lyrics::Note error;
+            const std::optional<std::string> bytes = lyrics::ReadLyricsFileBytes(file, error);
+            if (!bytes) {
+                prepared.refusal = QStringLiteral("%1 を読めませんでした。理由: %2").arg(name, NoteText(error));
+                return prepared;
+            }
+            const lyrics::ParsedLyrics parsed = lyrics::ParseLyricsFile(*bytes);
+            if (parsed.error) {
+                prepared.refusal = QStringLiteral("%1 は歌詞ファイルとして読めません（%2）。歌詞は変わっていません。")
+                                       .arg(name, NoteText(*parsed.error));
+                return prepared;
+            }
+            prepared.plan = lyrics::PlanImport(parsed, lyrics::ReadTrackLyrics(target.dataFile, target.discKey, target.track),
+                                               target.discKey, target.track, lyrics::IsShiftJisDataFile(target.dataFile),
+                                               target.trackLengthFrames);
+            return prepared;
+        },
+        [this, name, target](PreparedImport prepared) {
+            if (!prepared.refusal.isEmpty()) {
+                window_.showNotice(prepared.refusal);
+                return end();
+            }
+            const lyrics::ImportPlan& plan = prepared.plan;
+            if (plan.replacesTimes &&
+                !prompts_.confirm(&window_, QStringLiteral("トラック %1 には記録した時間があります。%2 の歌詞と時間で置き換えますか？")
+                                                .arg(target.track)
+                                                .arg(name)))
+                return end();
+            const QString done = QStringLiteral("%1 をトラック %2 に読み込みました（%3 行%4）。")
+                                     .arg(name)
+                                     .arg(target.track)
+                                     .arg(plan.lineCount)
+                                     .arg(plan.timed ? QStringLiteral("、時間つき") : QStringLiteral("、時間はそのまま"));
+            saveBeside(std::move(prepared.plan), target.dataFile, done, done);
+        });
 }
 
 void LyricsMenu::exportFile()
@@ -234,7 +327,7 @@ void LyricsMenu::enterLines()
 {
     const std::string key = discKeyOrNotice(QStringLiteral("歌詞を入力することが"));
     if (key.empty())
-        return;
+        return end();
     const int track = currentTrack();
     const std::string dataFile = window_.lyricsPath();
     const lyrics::TrackLyrics current = lyrics::ReadTrackLyrics(dataFile, key, track);
@@ -246,7 +339,7 @@ void LyricsMenu::enterLines()
     const bool shiftJis = lyrics::IsShiftJisDataFile(dataFile);
     for (;;) {
         if (prompts_.run(dialog) != QDialog::Accepted)
-            return;
+            return end();
         lyrics::ParsedLyrics typed;
         for (const QString& line : dialog.lines()) {
             typed.lines.push_back({ToUtf8(line), std::nullopt, {}});
@@ -262,10 +355,9 @@ void LyricsMenu::enterLines()
                                                QStringLiteral("\n\nこのまま保存しますか？（いいえで入力に戻ります）")))
                 continue;
         }
-        if (!saveImport(plan, dataFile))
-            return;
-        showNoticeWithNotes(QStringLiteral("トラック %1 の歌詞を保存しました（%2 行）。").arg(track).arg(plan.lineCount),
-                            plan.notes);
+        const std::size_t lines = plan.lineCount;
+        saveBeside(plan, dataFile, QStringLiteral("トラック %1 の歌詞を保存しました（%2 行）。").arg(track).arg(lines),
+                   QStringLiteral("トラック %1 の歌詞を入れました（%2 行）。").arg(track).arg(lines));
         return;
     }
 }

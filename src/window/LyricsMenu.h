@@ -6,13 +6,17 @@
 #include <QObject>
 #include <QString>
 
+#include <QPointer>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
 class QDialog;
+class QThread;
 class QWidget;
 
 namespace qorv {
@@ -24,6 +28,11 @@ class FormMain;
 // 1 when stopped), and the lyrics entry box. Made beside FormMain, which it
 // reaches only through its public face; results and warnings go to the
 // window's notice bar.
+//
+// An import reads, parses and plans the file on a thread of its own, and
+// saves it there, waiting for the disk: the window goes on ticking
+// meanwhile, and the notice says how it ended once it has. Import and entry
+// are disabled while one of them runs.
 class LyricsMenu : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +52,8 @@ public:
     };
 
     LyricsMenu(FormMain& window, CdAudio& cd);
+    // Waits for an import still running (its save, at most kImportSaveWait).
+    ~LyricsMenu() override;
 
     void setPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
 
@@ -57,13 +68,35 @@ public:
     // The track the menu works on: the one playing, else track 1.
     int currentTrack();
 
+    // Where an import goes, taken when it is chosen: the disc, the track
+    // and its length as the device gave it, and the data file.
+    struct ImportTarget {
+        std::string discKey;
+        int track = 0;
+        std::optional<int> trackLengthFrames;
+        std::string dataFile;
+    };
+    // Brings the lyrics file `path` into `target` beside the window's
+    // thread; finished() follows.
+    void importInto(const QString& path, ImportTarget target);
+
+signals:
+    // An import or an entry of lines has ended, whichever way; the notice
+    // says how.
+    void finished();
+
 private:
     // The disc key, or empty (with a notice) when there is no disc.
     std::string discKeyOrNotice(const QString& doing);
     void showNoticeWithNotes(QString message, const std::vector<lyrics::Note>& notes);
-    // Saves the import and waits until it is on disk; false, with the
-    // notice, when it is not.
-    bool saveImport(const lyrics::ImportPlan& plan, const std::string& dataFile);
+    // Saves the plan beside the window's thread, waits until it is on disk
+    // and then shows `done` (with the plan's notes) or why not; finished()
+    // follows.
+    // `kept` leads the notice when the plan is taken but not yet on disk.
+    void saveBeside(lyrics::ImportPlan plan, std::string dataFile, QString done, QString kept);
+    // Import and entry off while one runs, on again after.
+    void setBusy(bool busy);
+    void end();
     static constexpr std::chrono::seconds kImportSaveWait{10};
 
     FormMain& window_;
@@ -72,6 +105,7 @@ private:
     QAction* import_ = nullptr;
     QAction* export_ = nullptr;
     QAction* entry_ = nullptr;
+    QPointer<QThread> job_; // the import's thread while it runs
 };
 
 } // namespace qorv
