@@ -6,6 +6,7 @@
 #include "disc/CdFormat.h"
 #include "disc/DeviceFactory.h"
 #include "disc/DiscInfo.h"
+#include "disc/SheetNames.h"
 #include "support/AudioFiles.h"
 #include "support/DeviceRig.h"
 
@@ -739,6 +740,26 @@ TEST(RealSheets, EnhancedCdsAndOtherCodePagesOpenOrSayWhy)
         EXPECT_EQ(rig->send("status cdaudio position").answer, "02:00:00:37");
         rig->advance(1500ms);
         EXPECT_EQ(rig->send("status cdaudio mode").answer, "stopped");
+    }
+}
+
+// The code pages the locale settings give, in the order they are tried.
+TEST(RealSheets, TheLocaleSettingsGiveTheirCodePagesThenShiftJis)
+{
+    const struct {
+        const char* lang;
+        const char* language;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"C.UTF-8", "", {"CP932"}},
+        {"ru_RU.KOI8-R", "", {"KOI8-R", "CP1251", "CP932"}},
+        {"en_GB.UTF-8", "pl:zh_TW", {"CP1252", "CP1250", "CP950", "CP932"}},
+        {"ja_JP.UTF-8", "ja", {"CP932"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.language);
+        const LocaleSettings locale(c.lang, c.language);
+        EXPECT_EQ(sheet::LocaleCodePages(), c.pages);
     }
 }
 
