@@ -147,6 +147,28 @@ TEST(QorvProfileTool, RefusesNamedPipes)
     EXPECT_FALSE(std::filesystem::exists(data));
 }
 
+// A data file too large to read (2 GiB and more) is no file without the
+// key: `get` prints no default, says why and exits with 2, as `set` refuses
+// it; a missing file still reads as empty.
+TEST(QorvProfileTool, GetRefusesAFileItCannotRead)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    WriteBytes(data, "[s]\r\nk=v\r\n");
+    std::filesystem::resize_file(data, (std::uintmax_t{1} << 31) + 16); // sparse: no disk taken
+    const Outcome get = RunProfileTool({"get", data, "s", "k", "default"});
+    EXPECT_EQ(get.exitCode, 2) << get.err;
+    EXPECT_EQ(get.out, "");
+    EXPECT_NE(get.err.find("cannot read " + data + ": " + data + " is too large"), std::string::npos) << get.err;
+    const Outcome set = RunProfileTool({"set", data, "s", "k", "w"});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_NE(set.err.find("too large"), std::string::npos) << set.err;
+
+    const Outcome missing = RunProfileTool({"get", folder.file("none.qlt"), "s", "k", "default"});
+    EXPECT_EQ(missing.exitCode, 0) << missing.err;
+    EXPECT_EQ(missing.out, "default\n");
+}
+
 TEST(QorvProfileTool, FailedSaveExitsWithOne)
 {
     ScratchFolder folder;

@@ -171,4 +171,33 @@ TEST(StartupNoticeWithOthers, NoticesStackAndTheWindowFitsThem)
     EXPECT_FALSE(window.statusBar()->isVisible());
 }
 
+// A lyrics data file too large to read: said at start-up with the reason;
+// a record made then is said to have failed, never to have been saved.
+TEST(StartupNoticeOfDataFiles, AFileTooLargeToReadIsNamedAndNoSaveIsClaimed)
+{
+    test::FakeMciDevice device;
+    CdAudio cd(device);
+    QTemporaryDir dir;
+    const std::string lyrics = dir.filePath(QStringLiteral("qorv.qlt")).toStdString();
+    std::ofstream(lyrics, std::ios::binary) << "[52:37:45]\r\nTitle=t\r\n";
+    std::filesystem::resize_file(lyrics, (std::uintmax_t{1} << 31) + 16); // sparse: no disk taken
+    FormMain window(cd, dir.path().toStdString(), [] {});
+    ShowStartupNotices(window, DiscProblem{});
+    auto* row = window.notices()->findChild<NoticeRow*>(QStringLiteral("DataFileNotice"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisibleTo(&window));
+    const QString said = row->message();
+    EXPECT_TRUE(said.startsWith(QString::fromStdString(lyrics) + QStringLiteral(" を読み込めません。理由: ファイルが大きすぎます")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("qorv.ini"))) << "the settings file reads";
+
+    EXPECT_FALSE(window.writeLyrics("52:37:45-1", "T0", "00:01:00"));
+    EXPECT_TRUE(window.saveFailureNotice()->message().contains(QStringLiteral("保存できませんでした")))
+        << window.saveFailureNotice()->message().toStdString();
+    test::WaitUntil([] { return false; }, std::chrono::milliseconds(700)); // any report of the writer comes meanwhile
+    EXPECT_FALSE(window.saveFailureNotice()->message().contains(QStringLiteral("保存しました")))
+        << window.saveFailureNotice()->message().toStdString();
+    EXPECT_EQ(std::filesystem::file_size(lyrics), (std::uintmax_t{1} << 31) + 16) << "the file is left as it was";
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "lyrics/LyricsImport.h"
 #include "lyrics/TrackLyrics.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/Utf8.h"
 
 #include <filesystem>
@@ -35,6 +36,15 @@ int Fail(const std::string& message, int code = kExitBadInput)
 {
     std::cerr << "qorv-lyrics: " << message << "\n";
     return code;
+}
+
+// A data file that is there but cannot be read holds no lyrics as far as a
+// read can tell: said as it is, not as an empty track.
+std::optional<int> FailIfUnreadable(const std::string& dataFile)
+{
+    if (const auto problem = qorv::IniFileReadProblem(dataFile))
+        return Fail("cannot read " + dataFile + ": " + problem->error);
+    return std::nullopt;
 }
 
 void PrintNotes(const std::string& file, const std::vector<lyrics::Note>& notes, const char* unit = "line")
@@ -107,6 +117,8 @@ int ExportAll(const std::string& dataFile, const std::string& discKey, const std
     std::vector<lyrics::Note> notes;
     const std::vector<lyrics::ExportedFile> files = lyrics::ExportDisc(dataFile, discKey, format, notes);
     PrintNotes(dataFile, notes, "track");
+    if (const auto unreadable = files.empty() ? FailIfUnreadable(dataFile) : std::nullopt)
+        return *unreadable;
     if (files.empty())
         return Fail(dataFile + ": no lyrics of disc " + discKey + " to export");
     std::error_code code;
@@ -148,6 +160,8 @@ int Export(const Arguments& args)
 
     const lyrics::TrackLyrics lyrics = lyrics::ReadTrackLyrics(dataFile, discKey, *track);
     const std::string section = lyrics::TrackSection(discKey, *track);
+    if (const auto unreadable = lyrics.lines.empty() ? FailIfUnreadable(dataFile) : std::nullopt)
+        return *unreadable;
     if (lyrics.lines.empty())
         return Fail(dataFile + ": [" + section + "] holds no lyric lines");
     if (format != lyrics::Format::Text && lyrics.timedLineCount() == 0)

@@ -178,8 +178,15 @@ int main(int argc, char** argv)
         }
     }
     if (command == "get" && (args.size() == 4 || args.size() == 5)) {
-        std::cout << qorv::ReadIniString(args[2], args[3], args.size() == 5 ? args[4] : std::string(), args[1])
-                  << "\n";
+        const std::string value =
+            qorv::ReadIniString(args[2], args[3], args.size() == 5 ? args[4] : std::string(), args[1]);
+        // A file there but unreadable (too large, no permission) is no
+        // file without the key: no default printed for it.
+        if (const auto problem = qorv::IniFileReadProblem(args[1])) {
+            std::cerr << "qorv-profile: cannot read " << args[1] << ": " << problem->error << "\n";
+            return kExitBadInput;
+        }
+        std::cout << value << "\n";
         return 0;
     }
     if (command == "set" && args.size() == 5) {

@@ -229,6 +229,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
     }
     if (status.st_size > kMaxFileBytes) {
         error = path + " is too large";
+        lastErrorNumber = EFBIG;
         return std::nullopt;
     }
     // Sized by fstat; a file that grows meanwhile is read through a small
@@ -256,6 +257,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileIdentity& 
         done += static_cast<std::size_t>(got);
         if (done > static_cast<std::size_t>(kMaxFileBytes)) {
             error = path + " is too large";
+            lastErrorNumber = EFBIG;
             return std::nullopt;
         }
     }

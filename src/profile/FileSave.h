@@ -55,7 +55,8 @@ bool SaveFileAtomically(const std::string& path, std::string_view bytes, FileIde
 
 // The errno of the step that made this thread's last ReadWholeFile or
 // SaveFileAtomically fail; 0 after a success, or when the step failed for a
-// reason of its own (not a regular file, too large).
+// reason of its own (not a regular file). A file too large to read (2 GiB
+// and more) gives EFBIG.
 int LastFileErrorNumber();
 
 } // namespace qorv

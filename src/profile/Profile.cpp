@@ -337,6 +337,18 @@ int LastWriteIniErrorNumber()
     return lastWriteErrorNumber;
 }
 
+std::optional<IniReadProblem> IniFileReadProblem(const std::string& filePath)
+{
+    const std::string path = UpToNul(filePath);
+    std::string error;
+    Store& store = store::TheStore();
+    std::unique_lock guard(store.mutex);
+    store::WaitForPreload(store, guard, path);
+    if (store::CurrentFile(store, path, false, error) != nullptr || error.empty())
+        return std::nullopt;
+    return IniReadProblem{error, LastFileErrorNumber()};
+}
+
 std::size_t CachedProfileBytes(const std::string& filePath)
 {
     Store& store = store::TheStore();

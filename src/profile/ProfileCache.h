@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,16 @@ bool EditIniSection(std::string_view section, const std::vector<std::pair<std::s
 // this one instead of reading it again. Nothing happens for a file already
 // cached.
 void PreloadIniFile(const std::string& filePath);
+
+// Why the file cannot be read now: it is there but too large, unreadable or
+// no regular file. `errorNumber` is the errno behind it (EFBIG for too
+// large), 0 when none. Nullopt when it reads, or is missing (it then reads
+// as empty, and the first save makes it).
+struct IniReadProblem {
+    std::string error;
+    int errorNumber = 0;
+};
+std::optional<IniReadProblem> IniFileReadProblem(const std::string& filePath);
 
 // Heap bytes of the cached copy of the file (0 when not cached).
 std::size_t CachedProfileBytes(const std::string& filePath);

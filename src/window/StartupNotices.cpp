@@ -1,5 +1,6 @@
 #include "window/StartupNotices.h"
 
+#include "window/DataFileNotice.h"
 #include "window/DiscProblemNotice.h"
 #include "window/EncodingNotice.h"
 
@@ -8,6 +9,7 @@ namespace qorv {
 void ShowStartupNotices(FormMain& window, const DiscProblem& discProblem)
 {
     ShowDiscProblem(window, discProblem);
+    ShowUnreadableDataFiles(window);
     OfferUtf8Conversion(window);
 }
 

@@ -6,8 +6,9 @@ namespace qorv {
 
 class FormMain;
 
-// What the window tells the user as it opens: why there is no disc, and a
-// lyrics data file that was saved in the wrong encoding.
+// What the window tells the user as it opens: why there is no disc, a data
+// file it cannot read, and a lyrics data file that was saved in the wrong
+// encoding.
 void ShowStartupNotices(FormMain& window, const DiscProblem& discProblem);
 
 } // namespace qorv
