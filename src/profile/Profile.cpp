@@ -35,6 +35,12 @@ void Edit::applyTo(ProfileFile& file, bool later) const
     }
     if (removeKey)
         file.removeKeys(section, removeKey);
+    // Noted beside the text like the values; taken out of it at once when
+    // the edit goes straight into the text.
+    for (const std::string& name : removeNames)
+        file.removeLater(section, name);
+    if (!later && !removeNames.empty())
+        file.settle();
 }
 
 Store& TheStore()
@@ -230,6 +236,22 @@ bool EditAndSave(const std::string& path, Edit edit)
     return true;
 }
 
+// The values of an edit of one section, cleaned; nullopt when a key name
+// cannot be stored (LastWriteIniError says why).
+std::optional<Edit> SectionEdit(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    Edit edit;
+    edit.section = CleanProfileText(section);
+    for (const auto& [key, value] : values) {
+        edit.values.emplace_back(CleanProfileText(key), CleanProfileText(value));
+        if (std::string problem = KeyNameProblem(edit.values.back().first); !problem.empty()) {
+            lastWriteError = std::move(problem);
+            return std::nullopt;
+        }
+    }
+    return edit;
+}
+
 } // namespace
 
 std::string ReadIniString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -263,17 +285,22 @@ bool WriteIniString(std::string_view section, std::string_view key, std::string_
 bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
                     const std::function<bool(std::string_view key)>& removeKey, const std::string& filePath)
 {
-    Edit edit;
-    edit.section = CleanProfileText(section);
-    for (const auto& [key, value] : values) {
-        edit.values.emplace_back(CleanProfileText(key), CleanProfileText(value));
-        if (std::string problem = KeyNameProblem(edit.values.back().first); !problem.empty()) {
-            lastWriteError = std::move(problem);
-            return false;
-        }
-    }
-    edit.removeKey = removeKey;
-    return EditAndSave(UpToNul(filePath), std::move(edit));
+    std::optional<Edit> edit = SectionEdit(section, values);
+    if (!edit)
+        return false;
+    edit->removeKey = removeKey;
+    return EditAndSave(UpToNul(filePath), std::move(*edit));
+}
+
+bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
+                    const std::vector<std::string>& removeKeys, const std::string& filePath)
+{
+    std::optional<Edit> edit = SectionEdit(section, values);
+    if (!edit)
+        return false;
+    for (const std::string& key : removeKeys)
+        edit->removeNames.push_back(CleanProfileText(key));
+    return EditAndSave(UpToNul(filePath), std::move(*edit));
 }
 
 void PreloadIniFile(const std::string& filePath)

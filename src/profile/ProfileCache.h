@@ -21,6 +21,13 @@ namespace qorv {
 bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
                     const std::function<bool(std::string_view key)>& removeKey, const std::string& filePath);
 
+// The same with the keys to remove named (ASCII case aside, as a read
+// matches them). For a file saved in the background a removal then costs
+// what a set costs, the same on any size of file: the writer takes the lines
+// out of its own copy.
+bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
+                    const std::vector<std::string>& removeKeys, const std::string& filePath);
+
 // Starts reading and parsing the file on a thread of its own, so that a
 // large file is ready by the time the first read needs it (the window reads
 // it once its controls are built). A read of the file meanwhile waits for

@@ -30,6 +30,7 @@ struct Edit {
     std::string section;
     std::vector<std::pair<std::string, std::string>> values;
     std::function<bool(std::string_view key)> removeKey; // may be empty
+    std::vector<std::string> removeNames; // keys removed by name (ASCII case folded)
 
     // `later`: through ProfileFile::setLater, which costs the same on any
     // size of file; else straight into the text.
