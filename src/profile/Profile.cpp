@@ -97,12 +97,20 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
         entry->lastUse = ++store.useCounter;
         return entry->file.get();
     }
+    // A read of a file examined in this tick already. A write examines it
+    // always: an edit goes on top of the newest text.
+    if (store.checkPerTick && !forWrite && entry != nullptr && entry->file
+        && entry->checkedInTick == store.readTick) {
+        entry->lastUse = ++store.useCounter;
+        return entry->file.get();
+    }
     struct stat status {};
     const bool exists = ::stat(path.c_str(), &status) == 0;
     const int statError = exists ? 0 : errno;
     if (exists && entry != nullptr && entry->file && entry->identity == FileIdentity::Of(status)
         && (lock == nullptr || entry->lockStamp == lock->stamp())) {
         entry->lastUse = ++store.useCounter;
+        entry->checkedInTick = store.readTick;
         return entry->file.get();
     }
     const bool pending = entry != nullptr && entry->hasWork();
@@ -141,6 +149,7 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
     entry->identity = identity;
     entry->lockStamp = lock != nullptr ? std::optional<std::uint64_t>(lock->stamp()) : std::nullopt;
     entry->lastUse = ++store.useCounter;
+    entry->checkedInTick = store.readTick;
     ProfileFile* file = entry->file.get();
     EvictOldest(store);
     return file;
@@ -343,6 +352,21 @@ std::string LastWriteIniError()
 int LastWriteIniErrorNumber()
 {
     return lastWriteErrorNumber;
+}
+
+void CheckIniFilesPerTick(bool perTick)
+{
+    Store& store = store::TheStore();
+    std::lock_guard guard(store.mutex);
+    store.checkPerTick = perTick;
+    ++store.readTick;
+}
+
+void NextIniReadTick()
+{
+    Store& store = store::TheStore();
+    std::lock_guard guard(store.mutex);
+    ++store.readTick;
 }
 
 std::size_t CachedProfileBytes(const std::string& filePath)

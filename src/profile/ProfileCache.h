@@ -35,6 +35,16 @@ bool EditIniSection(std::string_view section, const std::vector<std::pair<std::s
 // cached.
 void PreloadIniFile(const std::string& filePath);
 
+// How a read notices that another program changed a cached file. By
+// default every read examines the file on disk (one stat()). A program that
+// reads in ticks turns `perTick` on and calls NextIniReadTick at the start
+// of each tick: a file is then examined at its first read in a tick only, so
+// an edit made outside is seen from the next tick on, and the reads between
+// cost no system call. A write examines the file always, and edits made
+// through this layer are seen at once either way.
+void CheckIniFilesPerTick(bool perTick);
+void NextIniReadTick();
+
 // Heap bytes of the cached copy of the file (0 when not cached).
 std::size_t CachedProfileBytes(const std::string& filePath);
 

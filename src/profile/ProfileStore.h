@@ -70,6 +70,7 @@ struct Entry {
     std::uint64_t diskUpTo = 0;
 
     bool loading = false; // PreloadIniFile is reading it
+    std::uint64_t checkedInTick = 0; // the read tick in which the file on disk was last examined
 
     bool hasWork() const { return !pending.empty(); }
 };
@@ -85,6 +86,10 @@ struct Store {
     std::function<void(const std::string&)> beforeSave;
     std::function<void(const std::string&, std::uint64_t)> afterSave;
     std::vector<std::thread> preloads;
+    // CheckIniFilesPerTick: reads examine each file once per tick (numbered
+    // from 1 by NextIniReadTick), not at every read.
+    bool checkPerTick = false;
+    std::uint64_t readTick = 1;
 };
 
 Store& TheStore();
