@@ -9,6 +9,7 @@ packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-translations-l10n
   libcdio-dev libcdio-paranoia-dev libcue-dev libsndfile1-dev librubberband-dev
+  libdiscid-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev
   fonts-noto-cjk
 )

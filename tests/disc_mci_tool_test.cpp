@@ -146,6 +146,8 @@ TEST(MciToolTest, InfoPrintsTheTrackTableTheDiscKeyAndTheTitles)
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString() << run.sanitizerLog.toStdString();
     EXPECT_EQ(run.lines, QStringList({
         QStringLiteral("disc key 00:06:74"),
+        QStringLiteral("musicbrainz id ESDR._ZPipfy_17AyxzZBEHqZvA-"),
+        QStringLiteral("freedb id 0c000703"),
         QStringLiteral("disc  title \"夜明け\"  performer \"Qorv\""),
         QStringLiteral("track  kind   start     length"),
         QStringLiteral("    1  audio  00:02:00  00:02:00  title \"朝の光\""),
