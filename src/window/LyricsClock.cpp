@@ -13,6 +13,7 @@
 #include "disc/CdAudio.h"
 #include "disc/NumericValue.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "window/CodePoints.h"
 
 #include <QLabel>
@@ -71,6 +72,8 @@ bool FormMain::runOutRestart(const QString& now)
 
 void FormMain::timer1Tick()
 {
+    // An edit another program made to the data files shows from here on.
+    NextIniReadTick();
     // 1. Where the disc is: two position queries.
     int track = cd_.GetNowTrack();
     const std::string now = cd_.GetNowTime();
