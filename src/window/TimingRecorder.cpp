@@ -339,6 +339,21 @@ void FormMain::jumpTo(int track, int frames)
     showClock();
 }
 
+void FormMain::useDiscSections(const DiscSections& sections)
+{
+    sections_ = sections;
+    text3_->clear();
+    for (QLineEdit* box : text2_)
+        box->clear();
+    loadTitles();
+    // The clock and the recorder stand where the new sections' lyrics stand.
+    const int track = cd_.GetNowTrack();
+    timeline_.setSection(trackSection(track));
+    timeline_.placeAt(displayTime(cd_.GetNowTime()));
+    session_.standAt(track, trackSection(track), ClockPlace(timeline_));
+    showClock();
+}
+
 void FormMain::jumpBy(int milliseconds)
 {
     const std::string now = cd_.GetNowTime();
