@@ -38,9 +38,6 @@ namespace qorv {
 
 namespace {
 
-// LabelNowTime's caption until the lyrics clock's first tick shows a time.
-const QString kNowTimeBeforeFirstTick = QStringLiteral("NowTime");
-
 // R starts the line again this long before its start.
 constexpr int kReplayLeadFrames = 75;
 
@@ -117,14 +114,13 @@ void FormMain::saveLineEnd(const TimingEdit& edit)
 
 void FormMain::commandPageKirikaeClick()
 {
+    // The line starts at the time heard at the press, as a character does:
+    // the last tick's time in LabelNowTime is up to a tick older.
     const int track = cd_.GetNowTrack();
+    const std::string now = cd_.GetNowTime();
     if (!recorderReady(track))
         return;
-    // The line starts at the time the user saw when pressing: the one the last
-    // tick put into LabelNowTime (before the first tick, the device's).
-    const QString shown = labelNowTime_->text();
-    const std::string seen = shown == kNowTimeBeforeFirstTick ? cd_.GetNowTime() : shown.toStdString();
-    const std::string time = ShiftTime(seen, -timingSettings_.tapOffsetMs);
+    const std::string time = ShiftTime(now, -timingSettings_.tapOffsetMs);
 
     const TimingState before = session_.state();
     const TimingEdit edit = session_.pressLineStart(time);
