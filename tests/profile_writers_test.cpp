@@ -124,7 +124,7 @@ TEST(ProfileWriters, ALargeSectionEditLetsAnotherWriterSave)
     }
     std::atomic<bool> imported{false};
     std::thread import([&] {
-        EXPECT_TRUE(EditIniSection("52:37:45-1", values, {}, path)) << LastWriteIniError();
+        EXPECT_TRUE(EditIniSection("52:37:45-1", values, std::function<bool(std::string_view)>(), path)) << LastWriteIniError();
         imported = true;
     });
     // The other writer, once the import holds the lock (or is done).

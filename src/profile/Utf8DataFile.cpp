@@ -3,6 +3,7 @@
 #include "profile/Cp932.h"
 #include "profile/FileLock.h"
 #include "profile/FileSave.h"
+#include "profile/ProfileCache.h"
 #include "profile/Utf8.h"
 
 #include <algorithm>
@@ -109,6 +110,8 @@ Utf8Conversion ConvertUtf8FileToShiftJis(const std::string& path)
         return result;
     }
     result.converted = true;
+    // Saved beside the cache: the next read examines the file again.
+    NextIniReadTick();
     return result;
 }
 

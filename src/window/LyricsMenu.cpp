@@ -177,7 +177,7 @@ std::string LyricsMenu::discKeyOrNotice(const QString& doing)
                            QStringLiteral("できません。ディスクを入れてからもう一度選んでください。"));
         return {};
     }
-    return key.substr(0, key.find('\0'));
+    return window_.discSections().disc;
 }
 
 void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::Note>& notes)
@@ -196,6 +196,8 @@ void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::
 void LyricsMenu::saveBeside(lyrics::ImportPlan plan, std::string dataFile, QString done, QString kept)
 {
     setBusy(true);
+    // The disc takes its sections first (the window's state: on this thread).
+    ClaimDiscSections(window_.discSections(), dataFile);
     std::vector<lyrics::Note> notes = plan.notes;
     job_ = RunBeside(
         this,

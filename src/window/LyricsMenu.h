@@ -88,7 +88,7 @@ signals:
     void finished();
 
 private:
-    // The disc key, or empty (with a notice) when there is no disc.
+    // The disc's section, or empty (with a notice) when there is no disc.
     std::string discKeyOrNotice(const QString& doing);
     void showNoticeWithNotes(QString message, const std::vector<lyrics::Note>& notes);
     // Saves the plan beside the window's thread, waits until it is on disk
