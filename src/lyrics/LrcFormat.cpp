@@ -18,7 +18,6 @@ std::string Stamp(int frames)
     return FormatLrcStamp(FramesToCentiseconds(frames));
 }
 
-// An ID tag's name: a letter or '#', then letters and digits ([ti:...], [#:comment]).
 // An ID tag's value as players read it: up to the first ']', on one line (a
 // line break would end the tag and start a line of its own). Brackets become
 // their full-width forms, which show the same; line breaks become blanks.
@@ -36,6 +35,7 @@ std::string TagValue(std::string_view value)
     return out;
 }
 
+// An ID tag's name: a letter or '#', then letters and digits ([ti:...], [#:comment]).
 bool IsTagName(std::string_view name)
 {
     if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '#'))

@@ -126,8 +126,8 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
             continue;
         const LineFit fit = FitLine(tag->second, shiftJisFile);
         if (fit.unmappable || fit.cut)
-            plan.notes.push_back({0, "the " + std::string(kept.name) + " tag is stored cut or with ?",
-                                  std::string(kept.name) + " タグは切るか ? を入れて保存します"});
+            plan.notes.push_back({0, "the " + std::string(kept.name) + " tag is stored cut to 255 bytes or with ?",
+                                  std::string(kept.name) + " タグは 255 バイトまでで切るか、表せない文字を ? にして保存します"});
         plan.values.emplace_back(std::string(kept.key), FirstCharacters(tag->second, fit.keptCharacters));
     }
     for (std::size_t n = 0; n < parsed.lines.size(); ++n) {
