@@ -57,7 +57,8 @@ inline constexpr std::array<KeptTag, 5> kKeptLrcTags{{
 // so that the exported formats give it a length.
 int LineEnd(const TrackLyrics& lyrics, std::size_t n);
 
-// "<disc key>-<track>", the section of one track.
+// The section of one track of the disc whose section is `discKey`
+// (DiscSections chooses it): TrackSectionOf.
 std::string TrackSection(std::string_view discKey, int track);
 
 // Reads a track's lyrics through ReadIniString: lines from W0/T0 on, until
