@@ -94,9 +94,18 @@ import_lyrics_file() {
     xdotool type --delay 10 "$2"
     xdotool key --clearmodifiers Return
     question=$(wait_for_window '^歌詞$') || fail "no question before the times are replaced"
-    xdotool windowfocus --sync "$question" 2>/dev/null || true
-    sleep 0.3
-    xdotool key --clearmodifiers alt+y
+    # A loaded machine may map the question before it takes keys: yes again,
+    # once a second, until it has gone (10 tries).
+    for _ in $(seq 10); do
+        xdotool windowfocus --sync "$question" 2>/dev/null || true
+        sleep 0.3
+        xdotool key --clearmodifiers alt+y
+        for _ in $(seq 10); do
+            xwininfo -id "$question" 2>/dev/null | grep -q IsViewable || return 0
+            sleep 0.1
+        done
+    done
+    fail "the question did not take yes"
 }
 
 # Waits until the data file ./qorv.qlt holds VALUE under SECTION and KEY: the
