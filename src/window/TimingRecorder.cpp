@@ -38,9 +38,6 @@ namespace qorv {
 
 namespace {
 
-// LabelNowTime's caption until the lyrics clock's first tick shows a time.
-const QString kNowTimeBeforeFirstTick = QStringLiteral("NowTime");
-
 // R starts the line again this long before its start.
 constexpr int kReplayLeadFrames = 75;
 
@@ -85,6 +82,7 @@ bool FormMain::recorderReady(int track)
 bool FormMain::savePress(const TimingEdit& edit, const TimingState& before)
 {
     TimingStep step{edit, InverseOf(edit, lyricsPath()), before, session_.state()};
+    ClaimDiscSections(sections_, lyricsPath());
     if (!SaveTimingEdit(edit, lyricsPath())) {
         // Nothing was saved: the recorder stays where it was, and the same
         // press can be made again.
@@ -116,14 +114,13 @@ void FormMain::saveLineEnd(const TimingEdit& edit)
 
 void FormMain::commandPageKirikaeClick()
 {
+    // The line starts at the time heard at the press, as a character does:
+    // the last tick's time in LabelNowTime is up to a tick older.
     const int track = cd_.GetNowTrack();
+    const std::string now = cd_.GetNowTime();
     if (!recorderReady(track))
         return;
-    // The line starts at the time the user saw when pressing: the one the last
-    // tick put into LabelNowTime (before the first tick, the device's).
-    const QString shown = labelNowTime_->text();
-    const std::string seen = shown == kNowTimeBeforeFirstTick ? cd_.GetNowTime() : shown.toStdString();
-    const std::string time = ShiftTime(seen, -timingSettings_.tapOffsetMs);
+    const std::string time = ShiftTime(now, -timingSettings_.tapOffsetMs);
 
     const TimingState before = session_.state();
     const TimingEdit edit = session_.pressLineStart(time);
@@ -466,7 +463,7 @@ void FormMain::setUpRecorderKeys()
     QAction* calibrate = edit->addAction(QStringLiteral("タイミング調整(&C)..."));
     calibrate->setObjectName(QStringLiteral("TapCalibrationAction"));
     connect(calibrate, &QAction::triggered, this, [this] {
-        TapCalibrationDialog dialog(cd_, discKey_, lyricsPath(), [this](int track) {
+        TapCalibrationDialog dialog(cd_, sections_.disc, lyricsPath(), [this](int track) {
             if (track >= 1 && track <= std::min(lastTrackIndex_ + 1, kTrackSlots))
                 commandMusicListClick(track - 1);
         }, this);
