@@ -67,12 +67,13 @@ wait_for_lyric_line() {
     return 1
 }
 
-# Waits up to 10 s for a window of the program whose caption matches $1;
-# prints its id.
+# Waits up to 10 s for a window of the program whose caption matches $1 and
+# whose id is none of $2 (a list of ids, the windows there before); prints
+# its id. The 歌詞 menu's own popup is captioned as the question is.
 wait_for_window() {
     local found
     for _ in $(seq 100); do
-        found=$(xdotool search --pid "$pid" --name "$1" 2>/dev/null | tail -n 1)
+        found=$(xdotool search --pid "$pid" --name "$1" 2>/dev/null | grep -vxF -e "${2:-none}" | tail -n 1)
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
     done
@@ -84,7 +85,7 @@ wait_for_window() {
 # answers yes to the question before the recorded times are replaced. Keys
 # go to the window that has the focus: each dialog's, once it has it.
 import_lyrics_file() {
-    local dialog question
+    local dialog question before
     xdotool key --clearmodifiers alt+l
     sleep 0.3
     xdotool key --clearmodifiers i
@@ -92,8 +93,9 @@ import_lyrics_file() {
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
     sleep 0.5
     xdotool type --delay 10 "$2"
+    before=$(xdotool search --pid "$pid" --name '^歌詞$' 2>/dev/null)
     xdotool key --clearmodifiers Return
-    question=$(wait_for_window '^歌詞$') || fail "no question before the times are replaced"
+    question=$(wait_for_window '^歌詞$' "$before") || fail "no question before the times are replaced"
     # A loaded machine may map the question before it takes keys: yes again,
     # once a second, until it has gone (10 tries).
     for _ in $(seq 10); do
