@@ -306,6 +306,17 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
             [&] { return sheet("start.toc", "CD_DA\nTRACK AUDIO\nFILE \"good.bin\" 0 00:01:00\nTRACK AUDIO\nFILE \"good.bin\" 0 00:01:00\nSTART 00:03:00\n"); },
             {"start.toc", "track 2", "past the end"}},
         {".toc with no tracks", [&] { return sheet("none.toc", "CD_DA\nCATALOG \"0000000000000\"\n"); }, {"none.toc", "no tracks"}},
+        // Longer than a disc's addresses and key can say (99:59:74).
+        {".toc of 999 minutes of silence", [&] { return sheet("long.toc", "CD_DA\nTRACK AUDIO\nSILENCE 999:00:00\n"); },
+            {"long.toc", "past 99:59:74"}},
+        {"cue whose gaps pass 100 minutes",
+            [&] {
+                writeText(folder + "/gaps.bin", std::string(300 * 2352, '\0'));
+                return sheet("gaps.cue", "FILE \"gaps.bin\" BINARY\n  TRACK 01 AUDIO\n    PREGAP 60:00:00\n"
+                                         "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+                                         "    POSTGAP 40:10:00\n");
+            },
+            {"gaps.cue", "past 99:59:74", "100:15:74"}},
         {"Nero image with no footer", [&] { return sheet("plain.nrg", std::string(5000, 'x')); }, {"plain.nrg", "footer"}},
         {"a BIN with no sheet", [&] { return sheet("lone.bin", std::string(2352, '\0')); }, {"lone.bin", "not a .cue, .toc or .nrg"}},
     };

@@ -2,6 +2,7 @@
 // demo disc through every format and the data file, and what the readers
 // make of the LRC, Enhanced LRC and ASS files found elsewhere.
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsFile.h"
 #include "lyrics/LyricsImport.h"
 #include "lyrics/LyricsTime.h"
@@ -30,6 +31,12 @@ std::string DemoDiscKey()
     return bytes.substr(1, bytes.find(']') - 1);
 }
 
+struct Expected {
+    std::string text;
+    int start;
+    std::vector<int> charTimes;
+};
+
 TEST(LyricsTime, FramesSurviveCentisecondsAndStampsReadInEveryForm)
 {
     // Every frame of 100 minutes comes back from centiseconds unchanged, and
@@ -52,10 +59,72 @@ TEST(LyricsTime, FramesSurviveCentisecondsAndStampsReadInEveryForm)
     };
     for (const auto& stamp : stamps)
         EXPECT_EQ(ParseLrcStamp(stamp.text), stamp.ms) << stamp.text;
-    EXPECT_EQ(ParseTrackTime("03:01:15:40"), ParseTrackTime("01:15:40"));
-    EXPECT_EQ(ParseTrackTime("01:15:40"), (60 + 15) * 75 + 40);
-    EXPECT_EQ(ParseTrackTime("1:15:40"), std::nullopt);
-    EXPECT_EQ(FormatAssTime(FramesToCentiseconds(*ParseTrackTime("61:02:74"))), "1:01:02.99");
+    EXPECT_EQ(FormatAssTime(FramesToCentiseconds(*qorv::cd::ParseTrackTime("61:02:74"))), "1:01:02.99");
+}
+
+// A hand-edited time that the clock never shows is no time of the lyrics:
+// the line and its characters count as untimed, so nothing exports it.
+TEST(TrackLyrics, ReadsOnlyTimesTheClockShows)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("edited.qlt");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"W0", "あい"}, {"T0", "00:99:99"}, {"W1", "うえ"}, {"T1", "00:02:00"}, {"S1-0", "00:02:00"},
+             {"S1-1", "00:02:75"}, {"W2", "お"}, {"T2", "9:00:03:00"}})
+        ASSERT_TRUE(qorv::WriteIniString("K-1", key, value, data));
+    const TrackLyrics lyrics = ReadTrackLyrics(data, "K", 1);
+    ASSERT_EQ(lyrics.lines.size(), 3u);
+    EXPECT_EQ(lyrics.lines[0].start, std::nullopt);
+    EXPECT_EQ(lyrics.lines[1].start, 150);
+    EXPECT_EQ(lyrics.lines[1].charTimes, std::vector<int>{150});
+    EXPECT_EQ(lyrics.lines[2].start, 225); // by its last 8 characters, as the clock reads it
+}
+
+// Times the data file cannot hold (past 99:59:74) are refused line by line
+// and noted, never stored as another time; an ASS override block that is
+// never closed keeps its text.
+TEST(LyricsImport, RefusesTimesPastWhatTheDataFileHoldsAndKeepsUnclosedBlocks)
+{
+    const auto f = [](long long ms) { return static_cast<int>(MillisecondsToFrames(ms)); };
+    const std::string events = "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<Expected> lines;
+        std::vector<int> noteLines;
+    } cases[] = {
+        {"the last LRC time is kept", "[99:59.99]a\n", {{"a", 449999, {}}}, {}},
+        {"100 minutes", "[00:01.00]a\n[100:00.00]b\n", {{"a", f(1000), {}}}, {2}},
+        {"minutes that overflow an int", "[555555550:00.00]b\n[00:02.00]a\n", {{"a", f(2000), {}}}, {1, 2}},
+        {"hours", "[02:00:00.00]b\n[00:02.00]a\n", {{"a", f(2000), {}}}, {1, 2}},
+        {"a word stamp past the end", "[99:59.00]<99:59.00>a<100:00.10>b\n[00:02.00]c\n", {{"c", f(2000), {}}}, {1, 2}},
+        {"a negative offset that moves a time past the end", "[offset:-2000]\n[99:59.00]a\n[00:02.00]c\n",
+         {{"c", f(4000), {}}}, {2, 3}},
+        {"an offset of more than a day is ignored", "[offset:99999999999999999]\n[00:02.00]c\n", {{"c", f(2000), {}}},
+         {1}},
+        {"an ASS start of a billion hours",
+         events + "Dialogue: 0,999999999:00:01.00,999999999:00:02.00,Default,,0,0,0,,x\n"
+                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,y\n",
+         {{"y", f(1000), {}}}, {3, 4}},
+        {"an ASS syllable past the end",
+         events + "Dialogue: 0,1:39:59.90,1:40:09.00,Default,,0,0,0,,{\\k50}a{\\k200}b\n", {}, {3}},
+        {"an ASS block never closed",
+         events + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\k50}あ{\\k50 い\n",
+         {{"あ{\\k50 い", f(1000), std::vector<int>(8, f(1000))}}, {3}},
+    };
+    for (const auto& c : cases) {
+        const ParsedLyrics parsed = ParseLyricsFile(c.file);
+        ASSERT_EQ(parsed.lines.size(), c.lines.size()) << c.name;
+        for (std::size_t n = 0; n < c.lines.size(); ++n) {
+            EXPECT_EQ(parsed.lines[n].text, c.lines[n].text) << c.name << " line " << n;
+            EXPECT_EQ(parsed.lines[n].start, c.lines[n].start) << c.name << " line " << n;
+            EXPECT_EQ(parsed.lines[n].charTimes, c.lines[n].charTimes) << c.name << " line " << n;
+        }
+        std::vector<int> noteLines;
+        for (const Note& note : parsed.notes)
+            noteLines.push_back(note.line);
+        EXPECT_EQ(noteLines, c.noteLines) << c.name;
+    }
 }
 
 // The demo's three tracks out in each format and back in, through a fresh
@@ -106,16 +175,10 @@ TEST(LyricsRoundTrip, DemoTracksThroughEveryFormatAndTheDataFile)
     EXPECT_NE(bytes.find(qorv::cp932::Encode("ソラシドうたおう")), std::string::npos);
 }
 
-struct Expected {
-    std::string text;
-    int start;
-    std::vector<int> charTimes;
-};
-
 // Files found elsewhere: what each reader makes of them, and what it reports.
 TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
 {
-    const auto f = [](long long ms) { return MillisecondsToFrames(ms); };
+    const auto f = [](long long ms) { return static_cast<int>(MillisecondsToFrames(ms)); };
     const struct {
         const char* name;
         std::string file;

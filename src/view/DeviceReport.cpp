@@ -18,7 +18,7 @@ DeviceReport ReadDeviceReport(CdAudio& cd)
     const std::string position(answer.c_str());
     if (position.size() != 11 || position[2] != ':')
         return report;
-    const std::optional<int> frames = TimeFrames(std::string_view(position).substr(3));
+    const std::optional<int> frames = cd::ParseTrackTime(std::string_view(position).substr(3));
     if (!frames || position[0] < '0' || position[0] > '9' || position[1] < '0' || position[1] > '9')
         return report;
     report.valid = true;
