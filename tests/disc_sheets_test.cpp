@@ -6,6 +6,7 @@
 #include "disc/CdFormat.h"
 #include "disc/DeviceFactory.h"
 #include "disc/DiscInfo.h"
+#include "disc/ImageSheet.h"
 #include "support/AudioFiles.h"
 #include "support/DeviceRig.h"
 
@@ -334,6 +335,48 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
         EXPECT_EQ(rig->send("play cdaudio").code, mci_error::kDeviceNotReady);
     }
     EXPECT_EQ(tempTocCopies(), copiesBefore);
+}
+
+// Which file a sheet's FILE names, in the order the lookup takes: the name
+// as written inside the sheet's folder; its last part there in any case (or
+// a .wav converted to .flac); an absolute path as written. Only regular
+// files count, and a name never leads out of the sheet's folder by "..".
+TEST(SheetFiles, AFileIsLookedUpInItsOrder)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    const std::string s = root + "/sheets";
+    for (const std::string folder : {s, s + "/sub", s + "/dir.bin", root + "/abs"})
+        fs::create_directories(folder);
+    for (const std::string file : {s + "/Track.bin", s + "/TRACK.BIN", s + "/sub/a.bin", s + "/disc.bin",
+                                   s + "/song.flac", s + "/DIR.BIN", s + "/both.bin", root + "/out.bin",
+                                   root + "/abs/both.bin", root + "/abs/only.bin"})
+        writeText(file, "x");
+    const std::string sheet = s + "/album.cue";
+    const struct {
+        std::string name;
+        std::string found;
+    } cases[] = {
+        {"Track.bin", s + "/Track.bin"},                // as written, before the same name in another case
+        {"sub/a.bin", s + "/sub/a.bin"},                // a subfolder of the sheet's
+        {"sub/../disc.bin", s + "/disc.bin"},
+        {"DISC.BIN", s + "/disc.bin"},                  // any case
+        {"C:\\Rips\\Disc.bin", s + "/disc.bin"},       // a Windows path by its last part
+        {"song.wav", s + "/song.flac"},                 // a rip converted since
+        {"dir.bin", s + "/DIR.BIN"},                    // a folder of that name is no file
+        {root + "/abs/both.bin", s + "/both.bin"},      // the sheet's folder before an absolute path
+        {root + "/abs/only.bin", root + "/abs/only.bin"},
+        {"../out.bin", s + "/out.bin"},                 // never out of the folder: not found
+        {"../sheets/../out.bin", s + "/out.bin"},
+        {"gone.bin", s + "/gone.bin"},                  // not found: the name as written, for the reason
+        {"/dev/zero", "/dev/zero"},                     // no regular file: the opener refuses it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheet::ResolveFile(sheet, c.name), c.found) << c.name;
+    std::string error;
+    writeText(s + "/zero.cue", "FILE \"/dev/zero\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    EXPECT_FALSE(OpenImageDisc(s + "/zero.cue", error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 // A BIN cut short while it plays is a disc taken out: the device answers as

@@ -37,6 +37,25 @@ struct Expected {
     std::vector<int> charTimes;
 };
 
+// The lines a reader made, and the input lines its notes name (each note
+// said in both languages).
+void ExpectParsed(const ParsedLyrics& parsed, const std::vector<Expected>& lines, const std::vector<int>& noteLines,
+                  const char* name)
+{
+    ASSERT_EQ(parsed.lines.size(), lines.size()) << name;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        EXPECT_EQ(parsed.lines[n].text, lines[n].text) << name << " line " << n;
+        EXPECT_EQ(parsed.lines[n].start, lines[n].start) << name << " line " << n;
+        EXPECT_EQ(parsed.lines[n].charTimes, lines[n].charTimes) << name << " line " << n;
+    }
+    std::vector<int> noted;
+    for (const Note& note : parsed.notes) {
+        noted.push_back(note.line);
+        EXPECT_FALSE(note.reason.empty() || note.reasonJa.empty()) << name;
+    }
+    EXPECT_EQ(noted, noteLines) << name;
+}
+
 TEST(LyricsTime, FramesSurviveCentisecondsAndStampsReadInEveryForm)
 {
     // Every frame of 100 minutes comes back from centiseconds unchanged, and
@@ -114,16 +133,7 @@ TEST(LyricsImport, RefusesTimesPastWhatTheDataFileHoldsAndKeepsUnclosedBlocks)
     };
     for (const auto& c : cases) {
         const ParsedLyrics parsed = ParseLyricsFile(c.file);
-        ASSERT_EQ(parsed.lines.size(), c.lines.size()) << c.name;
-        for (std::size_t n = 0; n < c.lines.size(); ++n) {
-            EXPECT_EQ(parsed.lines[n].text, c.lines[n].text) << c.name << " line " << n;
-            EXPECT_EQ(parsed.lines[n].start, c.lines[n].start) << c.name << " line " << n;
-            EXPECT_EQ(parsed.lines[n].charTimes, c.lines[n].charTimes) << c.name << " line " << n;
-        }
-        std::vector<int> noteLines;
-        for (const Note& note : parsed.notes)
-            noteLines.push_back(note.line);
-        EXPECT_EQ(noteLines, c.noteLines) << c.name;
+        ExpectParsed(parsed, c.lines, c.noteLines, c.name);
     }
 }
 
@@ -230,18 +240,7 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
         const ParsedLyrics parsed = ParseLyricsFile(c.file);
         ASSERT_FALSE(parsed.error) << c.name << ": " << parsed.error->reason;
         EXPECT_EQ(parsed.format, c.format) << c.name;
-        ASSERT_EQ(parsed.lines.size(), c.lines.size()) << c.name;
-        for (std::size_t n = 0; n < c.lines.size(); ++n) {
-            EXPECT_EQ(parsed.lines[n].text, c.lines[n].text) << c.name << " line " << n;
-            EXPECT_EQ(parsed.lines[n].start, c.lines[n].start) << c.name << " line " << n;
-            EXPECT_EQ(parsed.lines[n].charTimes, c.lines[n].charTimes) << c.name << " line " << n;
-        }
-        std::vector<int> noteLines;
-        for (const Note& note : parsed.notes) {
-            noteLines.push_back(note.line);
-            EXPECT_FALSE(note.reason.empty() || note.reasonJa.empty()) << c.name;
-        }
-        EXPECT_EQ(noteLines, c.noteLines) << c.name;
+        ExpectParsed(parsed, c.lines, c.noteLines, c.name);
     }
 }
 
