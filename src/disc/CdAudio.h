@@ -48,6 +48,8 @@ public:
 
     // The device's speed and key control; null when it has none.
     TempoControl* tempoControl() { return device_.tempoControl(); }
+    // The IDs of the disc in the device (empty without a disc).
+    DiscIds discIds() { return device_.discIds(); }
 
 private:
     std::string query(std::string_view command);

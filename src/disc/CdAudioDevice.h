@@ -25,7 +25,8 @@ namespace qorv {
 //   status cdaudio mode              "playing", "stopped" or "not ready"
 //   status cdaudio media present     "true" or "false"
 //   status cdaudio time format       "msf" or "tmsf"
-// Commands: open, close, play [from P], stop, pause (as stop),
+// Commands: open, close, play [from P], stop, pause (as stop), seek to P
+// (stops and stands at P, so that a later "play cdaudio" starts there),
 // set time format msf|tmsf. Commands that need a disc fail with 276 when there
 // is none; "open" and "play" look for one again (a disc put back, an image
 // restored).
@@ -39,6 +40,7 @@ public:
 
     std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override;
     TempoControl* tempoControl() override { return this; }
+    DiscIds discIds() override;
 
     // For tests and tools that drive the output by hand.
     const DiscPlayer& player() const { return player_; }
@@ -54,6 +56,7 @@ private:
     std::uint32_t status(const Words& words, std::string& text);
     std::uint32_t trackLength(const std::string& number, std::string& text);
     std::uint32_t play(const Words& words);
+    std::uint32_t seek(const Words& words);
     std::uint32_t set(const Words& words);
     // False when there is no disc, or the player lost it; `reopen` first looks
     // for a disc again.

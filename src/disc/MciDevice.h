@@ -1,5 +1,7 @@
 #pragma once
 
+#include "disc/DiscIds.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +18,9 @@ public:
     virtual std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) = 0;
     // Speed and key, where the device can change them; null where it cannot.
     virtual TempoControl* tempoControl() { return nullptr; }
+    // The IDs of the disc in the device, from its table of contents; empty
+    // without a disc, or where the device cannot tell.
+    virtual DiscIds discIds() { return {}; }
 };
 
 // Error numbers as the platform's MCI reports them.
