@@ -99,6 +99,30 @@ TEST(TrackLyrics, ReadsOnlyTimesTheClockShows)
     EXPECT_EQ(lyrics.lines[2].start, 225); // by its last 8 characters, as the clock reads it
 }
 
+// An Enhanced LRC line of two stamped characters over a line that had four
+// character times: the two new ones are stored and the old S0-2 and S0-3
+// go, so the clock never colours characters by times of the old line.
+TEST(LyricsImport, AShorterTimedLineTakesTheOldCharacterTimesAway)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("q.qlt");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"W0", "あいうえ"}, {"T0", "00:01:00"}, {"S0-0", "00:01:00"}, {"S0-1", "00:01:10"},
+             {"S0-2", "00:01:20"}, {"S0-3", "00:01:30"}})
+        ASSERT_TRUE(qorv::WriteIniString("K-1", key, value, data));
+    const ParsedLyrics parsed = ParseLyricsFile("[00:02.00]<00:02.00>か<00:02.50>き\n");
+    ASSERT_EQ(parsed.format, Format::EnhancedLrc);
+    const ImportPlan plan = PlanImport(parsed, ReadTrackLyrics(data, "K", 1), "K", 1, true);
+    ASSERT_TRUE(SaveImport(plan, data)) << qorv::LastWriteIniError();
+    const auto value = [&](const char* key) { return qorv::ReadIniString("K-1", key, "(none)", data); };
+    EXPECT_EQ(value("W0"), "かき");
+    EXPECT_EQ(value("T0"), "00:02:00");
+    EXPECT_EQ(value("S0-0"), "00:02:00");
+    EXPECT_EQ(value("S0-1"), "00:02:38");
+    EXPECT_EQ(value("S0-2"), "(none)");
+    EXPECT_EQ(value("S0-3"), "(none)");
+}
+
 // Times the data file cannot hold (past 99:59:74) are refused line by line
 // and noted, never stored as another time; an ASS override block that is
 // never closed keeps its text.

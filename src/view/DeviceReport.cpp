@@ -2,6 +2,7 @@
 
 #include "disc/CdAudio.h"
 #include "disc/CdFormat.h"
+#include "disc/TempoControl.h"
 #include "lyrics/LyricsTimeline.h"
 
 #include <cstring>
@@ -26,6 +27,8 @@ DeviceReport ReadDeviceReport(CdAudio& cd)
     report.trackSectors = *frames;
     std::string mode;
     report.playing = cd.SendMciString("status cdaudio mode", mode) == 0 && std::strcmp(mode.c_str(), "playing") == 0;
+    if (const TempoControl* tempo = cd.tempoControl())
+        report.speed = tempo->tempo().speed;
     return report;
 }
 
