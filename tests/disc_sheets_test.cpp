@@ -269,17 +269,6 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
                 return sheet("short.cue", "FILE \"good.bin\" BINARY\n" + twoTracks);
             },
             {"good.bin", "shorter than its sheet says", "track 1"}},
-        {"truncated FLAC",
-            [&] {
-                WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, std::vector<std::int16_t>(44100 * 20, 0));
-                std::vector<std::int16_t> noise(44100 * 20);
-                for (std::size_t i = 0; i < noise.size(); ++i)
-                    noise[i] = static_cast<std::int16_t>(i * 7919 % 65536);
-                WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, noise);
-                fs::resize_file(folder + "/cut.flac", fs::file_size(folder + "/cut.flac") / 2);
-                return sheet("cut.cue", "FILE \"cut.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-            },
-            {"cut.flac", "truncated"}},
         {"FILE naming a pipe",
             [&] {
                 mkfifo((folder + "/pipe.wav").c_str(), 0600);
@@ -397,6 +386,27 @@ TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
     EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
     EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
     EXPECT_EQ(rig->send("play cdaudio").code, mci_error::kDeviceNotReady) << "an image shorter than its sheet does not open";
+}
+
+// A FLAC cut short before it is opened opens at the length its header gives
+// (its end is not sought at opening: milliseconds a file); the play that
+// reaches the cut ends as with a disc taken out.
+TEST(SheetRefusals, AFlacShorterThanItsHeaderIsALostDiscAtTheCut)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    std::vector<std::int16_t> noise(44100 * 2 * 4); // 4 s
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<std::int16_t>(i * 7919 % 65536);
+    WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, noise);
+    fs::resize_file(folder + "/cut.flac", fs::file_size(folder + "/cut.flac") / 2);
+    writeText(folder + "/cut.cue", "FILE \"cut.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    const auto rig = DeviceRig::onImage(folder + "/cut.cue");
+    ASSERT_EQ(rig->send("status cdaudio media present").answer, "true");
+    ASSERT_EQ(rig->send("play cdaudio").code, 0u);
+    rig->advance(6000ms); // past the cut, then 1 s of failed reads
+    EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
+    EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
 }
 
 } // namespace

@@ -40,14 +40,14 @@ protected:
     }
     bool noticeShown() const { return window->saveFailureNotice()->isVisibleTo(window.get()); }
     QString notice() const { return window->saveFailureNotice()->message(); }
-    // Page switches at the shown times 00:10:00, 00:11:00, ... (the disc
+    // Page switches at the times heard 00:10:00, 00:11:00, ... (the disc
     // playing: the recorder records nothing otherwise).
     void pageSwitches(FormMain& w, int from, int count)
     {
         if (w.commandPlay()->isEnabled())
             w.commandPlay()->click();
         for (int i = from; i < from + count; ++i) {
-            w.labelNowTime()->setText(QStringLiteral("00:%1:00").arg(10 + i));
+            device.setPosition("01:00:" + std::to_string(10 + i) + ":00");
             w.commandPageKirikae()->click();
         }
     }

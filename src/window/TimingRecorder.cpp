@@ -39,9 +39,6 @@ namespace qorv {
 
 namespace {
 
-// LabelNowTime's caption until the lyrics clock's first tick shows a time.
-const QString kNowTimeBeforeFirstTick = QStringLiteral("NowTime");
-
 // R starts the line again this long before its start.
 constexpr int kReplayLeadFrames = 75;
 
@@ -118,14 +115,13 @@ void FormMain::saveLineEnd(const TimingEdit& edit)
 
 void FormMain::commandPageKirikaeClick()
 {
+    // The line starts at the time heard at the press, as a character does:
+    // the last tick's time in LabelNowTime is up to a tick older.
     const int track = cd_.GetNowTrack();
+    const std::string now = cd_.GetNowTime();
     if (!recorderReady(track))
         return;
-    // The line starts at the time the user saw when pressing: the one the last
-    // tick put into LabelNowTime (before the first tick, the device's).
-    const QString shown = labelNowTime_->text();
-    const std::string seen = shown == kNowTimeBeforeFirstTick ? cd_.GetNowTime() : shown.toStdString();
-    const std::string time = ShiftTime(seen, -timingSettings_.tapOffsetMs);
+    const std::string time = ShiftTime(now, -timingSettings_.tapOffsetMs);
 
     const TimingState before = session_.state();
     const TimingEdit edit = session_.pressLineStart(time);
@@ -337,6 +333,21 @@ void FormMain::jumpTo(int track, int frames)
     timeline_.setSection(trackSection(heardTrack));
     timeline_.placeAt(displayTime(heardTime));
     session_.standAt(heardTrack, trackSection(heardTrack), ClockPlace(timeline_));
+    showClock();
+}
+
+void FormMain::useDiscSections(const DiscSections& sections)
+{
+    sections_ = sections;
+    text3_->clear();
+    for (QLineEdit* box : text2_)
+        box->clear();
+    loadTitles();
+    // The clock and the recorder stand where the new sections' lyrics stand.
+    const int track = cd_.GetNowTrack();
+    timeline_.setSection(trackSection(track));
+    timeline_.placeAt(displayTime(cd_.GetNowTime()));
+    session_.standAt(track, trackSection(track), ClockPlace(timeline_));
     showClock();
 }
 
