@@ -1,10 +1,10 @@
 #include "window/LyricsMenu.h"
 
 #include "disc/CdAudio.h"
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsExport.h"
 #include "lyrics/LyricsFile.h"
 #include "lyrics/LyricsImport.h"
-#include "lyrics/LyricsTime.h"
 #include "lyrics/TrackLyrics.h"
 #include "profile/Profile.h"
 #include "profile/ProfileSaving.h"
@@ -244,7 +244,7 @@ void LyricsMenu::importFile()
     // The device knows the track's length; times past it are kept and noted.
     std::string length;
     cd_.SendMciString("status cdaudio length track " + std::to_string(track), length);
-    importInto(path, {key, track, lyrics::ParseTrackTime(length.substr(0, length.find('\0'))), window_.lyricsPath()});
+    importInto(path, {key, track, cd::ParseTrackTime(length.substr(0, length.find('\0'))), window_.lyricsPath()});
 }
 
 void LyricsMenu::importInto(const QString& path, ImportTarget target)
