@@ -5,6 +5,7 @@
 
 namespace qorv {
 
+class DiscChanger;
 class TempoControl;
 
 // One command string in, an answer and an error code out: the stand-in for
@@ -16,6 +17,8 @@ public:
     virtual std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) = 0;
     // Speed and key, where the device can change them; null where it cannot.
     virtual TempoControl* tempoControl() { return nullptr; }
+    // Another disc in the device, where it can take one; null where it cannot.
+    virtual DiscChanger* discChanger() { return nullptr; }
 };
 
 // Error numbers as the platform's MCI reports them.

@@ -109,6 +109,11 @@ public:
     // Steps 4 to 6 of the load: the caption, Text3, the track buttons and
     // Text2 from the stored titles; again after the data file was converted.
     void loadTitles();
+    // The device holds another disc now: the window starts again as at its
+    // load (track buttons, title boxes, caption, arrangement), stopped, the
+    // lyrics clock and the recorder at the start, nothing kept of the disc
+    // before.
+    void discChanged();
     void SetDefaultHaichi();
     std::unique_ptr<QMessageBox> createAboutBox();
     void About();

@@ -64,6 +64,29 @@ void FormMain::loadTitles()
     }
 }
 
+void FormMain::discChanged()
+{
+    for (int i = 0; i < kTrackSlots; ++i) {
+        commandMusicList_[i]->hide();
+        commandMusicList_[i]->setText(QString());
+        text2_[i]->hide();
+        text2_[i]->clear(); // タイトル登録 must not give the new disc the old one's titles
+    }
+    text3_->clear();
+    labelKashiBlack_->setText(QString());
+    labelKashiRed_->setText(QString());
+    labelKashiBlue_->setText(QString());
+    labelNowTime_->setText(QStringLiteral("NowTime"));
+    labelShowTime_->setText(QStringLiteral("ShowTime"));
+    showStopped();
+    timeline_ = LyricsTimeline(lyricsPath());
+    session_ = TimingSession(lyricsPath());
+    undo_ = TimingUndo();
+    tickedSincePlay_ = false;
+    seenMoving_ = false;
+    Load();
+}
+
 void FormMain::SetDefaultHaichi()
 {
     // Single precision, half twips kept: the buttons are 375 twips high but
