@@ -17,9 +17,7 @@ make_demo_work
 "$bin_dir/qorv-profile" set "$work/qorv.ini" cdaudio Drive /dev/qorv-no-such-drive || exit 1
 cp "$bin_dir/qorv-profile" "$work/"
 
-disc_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key" Title)
-track_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key-1" Title)
-printf '%s - %s Support System' "$track_title" "$disc_title" >"$work/expected"
+write_first_track_caption "$work/expected"
 write_play_button "$work/play_button"
 
 cat >"$work/probe.sh" <<'PROBE'
