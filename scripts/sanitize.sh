@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# The sanitizer pass and the fuzzers: builds everything with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer, with the libFuzzer targets,
-# in ./build-asan; runs the test suite there but the end-to-end scripts (the
-# seed corpora's replays among it), then fuzzes each target for QORV_FUZZ_SECONDS (60) s,
+# The sanitizer pass and the fuzzers: sets up (setup.sh --sanitize), then
+# builds everything with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the libFuzzer targets, in ./build-asan;
+# runs the test suite there but the end-to-end scripts (the seed corpora's
+# replays among it), then fuzzes each target for QORV_FUZZ_SECONDS (60) s,
 # all at once. A crash, a leak or a broken invariant fails it; what the
 # fuzzer found is kept in build-asan/fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${QORV_FUZZ_SECONDS:-60}
 
-CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORV_SANITIZE=ON -DQORV_FUZZ=ON
+bash scripts/setup.sh --sanitize
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORV_SANITIZE=ON -DQORV_FUZZ=ON \
+    ${launcher[@]+"${launcher[@]}"}
 cmake --build build-asan --parallel "$(nproc)"
 
+# The reports name functions and lines through clang's own llvm-symbolizer
+# (llvm-14, from setup.sh), found here rather than on PATH, where only the
+# unversioned name is looked for. The suppressions match without it too.
+symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
 # fast_unwind_on_malloc=0: whole allocation stacks, which the suppressions
 # of third-party leaks need (see lsan-suppressions.txt).
 export ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_stack_use_after_return=0
+if [ -x "$symbolizer" ]; then
+    export ASAN_SYMBOLIZER_PATH=$symbolizer
+fi
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The end-to-end scripts drive the real program on a virtual display at the

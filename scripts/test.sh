@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then the same tests under the
-# sanitizers, and the fuzzers (scripts/sanitize.sh).
+# The everyday test command: sets up, builds in ./build and runs the whole
+# suite, the end-to-end scripts included. The sanitizer build and the
+# fuzzers are a command of their own: scripts/sanitize.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
-bash scripts/sanitize.sh

@@ -4,6 +4,10 @@
 #include "support/DiscImage.h"
 #include "support/ToolRun.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,16 +25,38 @@ struct ToolRun {
     QStringList lines;
     QString errors;
     int exitCode;
+    QString sanitizerLog; // what a sanitizer build reported, if anything
 };
+
+// The tool's own standard error: in a sanitizer build, the sanitizers' words
+// (a report, a warning that no symbolizer was found) go to files of `logs`
+// instead, and a report still shows in the exit code.
+QProcessEnvironment WithSanitizerLogsIn(const QString& logs)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
+        const QString options = environment.value(name);
+        const QString separator = options.isEmpty() ? QString() : QStringLiteral(":");
+        environment.insert(name, options + separator + QStringLiteral("log_path=") + logs + QStringLiteral("/sanitizer"));
+    }
+    return environment;
+}
 
 ToolRun runTool(const QStringList& arguments, const QByteArray& input = {})
 {
     std::vector<std::string> args;
     for (const QString& argument : arguments)
         args.push_back(argument.toStdString());
-    const ToolStreams run = RunToolStreams("qorv-mci", args, input.toStdString());
+    const QTemporaryDir logs;
+    const ToolStreams run = RunToolStreams("qorv-mci", args, input.toStdString(), WithSanitizerLogsIn(logs.path()));
     const QString out = QString::fromStdString(run.out);
-    return {out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QString::fromStdString(run.err), run.exitCode};
+    ToolRun result{out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QString::fromStdString(run.err), run.exitCode, {}};
+    for (const QFileInfo& log : QDir(logs.path()).entryInfoList(QDir::Files)) {
+        QFile file(log.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            result.sanitizerLog += QString::fromUtf8(file.readAll());
+    }
+    return result;
 }
 
 TEST(MciToolTest, AnswersAGeneratedDiscFromStandardInput)
@@ -50,7 +76,7 @@ TEST(MciToolTest, AnswersAGeneratedDiscFromStandardInput)
         "status cdaudio mode\n"
         "eject cdaudio\n"
         "play cdaudio from 3\n");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.sanitizerLog.toStdString();
     EXPECT_EQ(run.errors, QString());
     ASSERT_EQ(run.lines.size(), 9) << run.lines.join(QLatin1Char('|')).toStdString(); // "wait" prints nothing
     EXPECT_EQ(run.lines[0], QStringLiteral("0\t00:03:74"));
@@ -71,7 +97,7 @@ TEST(MciToolTest, WithNoDiscItSaysWhyOnceAndAnswersNotReady)
     const ToolRun run = runTool({QStringLiteral("--image"), dir.path() + QStringLiteral("/gone.cue"), QStringLiteral("--output"),
         QStringLiteral("none"), QStringLiteral("open cdaudio"), QStringLiteral("status cdaudio length"),
         QStringLiteral("play cdaudio")});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.sanitizerLog.toStdString();
     EXPECT_EQ(run.lines, QStringList({QStringLiteral("0\t"), QStringLiteral("276\t"), QStringLiteral("276\t")}));
     EXPECT_EQ(run.errors.count(QStringLiteral("gone.cue")), 1) << run.errors.toStdString();
 }
@@ -86,7 +112,7 @@ TEST(MciToolTest, TheDefaultSoundOutputSaysNothingButItsOwnReason)
     const QString image = QString::fromStdString(WriteDiscImage(dir.path().toStdString(), "sound", layout));
     const ToolRun run = runTool({QStringLiteral("--image"), image, QStringLiteral("play cdaudio"), QStringLiteral("wait 200"),
         QStringLiteral("stop cdaudio")});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.sanitizerLog.toStdString();
     EXPECT_EQ(run.lines, QStringList({QStringLiteral("0\t"), QStringLiteral("0\t")}));
     for (const QString& line : run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(QStringLiteral("qorv: "))) << line.toStdString();
@@ -117,9 +143,11 @@ TEST(MciToolTest, InfoPrintsTheTrackTableTheDiscKeyAndTheTitles)
     std::ofstream(cue) << titled;
 
     const ToolRun run = runTool({QStringLiteral("--info"), QStringLiteral("--image"), QString::fromStdString(cue)});
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString() << run.sanitizerLog.toStdString();
     EXPECT_EQ(run.lines, QStringList({
         QStringLiteral("disc key 00:06:74"),
+        QStringLiteral("musicbrainz id ESDR._ZPipfy_17AyxzZBEHqZvA-"),
+        QStringLiteral("freedb id 0c000703"),
         QStringLiteral("disc  title \"夜明け\"  performer \"Qorv\""),
         QStringLiteral("track  kind   start     length"),
         QStringLiteral("    1  audio  00:02:00  00:02:00  title \"朝の光\""),

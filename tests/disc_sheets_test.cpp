@@ -6,6 +6,7 @@
 #include "disc/CdFormat.h"
 #include "disc/DeviceFactory.h"
 #include "disc/DiscInfo.h"
+#include "disc/SheetNames.h"
 #include "support/AudioFiles.h"
 #include "support/DeviceRig.h"
 
@@ -582,6 +583,183 @@ TEST(NeroImages, CdTextComesOutAsUtf8JapaneseIncluded)
         ASSERT_TRUE(disc) << error;
         EXPECT_EQ(disc->text().disc.title, c.discUtf8);
         EXPECT_EQ(disc->text().track(1).title, c.trackUtf8);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The locale settings a sheet's names are read in, set for one test.
+class LocaleSettings {
+public:
+    explicit LocaleSettings(const char* lang, const char* language = "")
+    {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(value != nullptr, value != nullptr ? value : "");
+            unsetenv(name);
+        }
+        setenv("LANG", lang, 1);
+        setenv("LANGUAGE", language, 1);
+    }
+    ~LocaleSettings()
+    {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i].first)
+                setenv(kNames[i], saved_[i].second.c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+    }
+    LocaleSettings(const LocaleSettings&) = delete;
+    LocaleSettings& operator=(const LocaleSettings&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"};
+    std::vector<std::pair<bool, std::string>> saved_;
+};
+
+// Sheets as rippers on other systems write them: an Enhanced CD ripped by
+// EAC (its data track last, under the last WAVE FILE, placed where it is on
+// the CD: after the audio and the 11400 sectors between the sessions), and
+// names in the code page of the ripper's system.
+TEST(RealSheets, EnhancedCdsAndOtherCodePagesOpenOrSayWhy)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    // Two audio tracks of 75 sectors; every frame holds its own index.
+    std::vector<std::int16_t> samples(150 * 588 * 2);
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        samples[2 * f] = static_cast<std::int16_t>(f & 0x7FFF);
+        samples[2 * f + 1] = static_cast<std::int16_t>(f >> 15);
+    }
+    const auto wav = [&](const std::string& name, std::int64_t first, std::int64_t end) {
+        WriteAudioFile(folder + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, Sectors(samples, first, end));
+    };
+    const auto sheet = [&](const std::string& name, const std::string& text) {
+        writeText(folder + "/" + name, text);
+        return folder + "/" + name;
+    };
+    const std::string twoTracks = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n";
+    // "Песня.wav", "Альбом" in CP1251; "夜明け.wav" in Shift_JIS.
+    const std::string song1251 = "\xCF\xE5\xF1\xED\xFF.wav";
+    const std::string album1251 = "\xC0\xEB\xFC\xE1\xEE\xEC";
+    const std::string dawnSjis = "\x96\xE9\x96\xBE\x82\xAF.wav";
+    const std::vector<DiscTrack> enhanced = {{1, 0, true}, {2, 75, true}, {3, 150, false}};
+    const std::vector<DiscTrack> audioOnly = {{1, 0, true}, {2, 75, true}};
+
+    struct Case {
+        const char* name;
+        const char* lang; // LANG; LC_ALL, LC_CTYPE and LANGUAGE unset
+        std::function<std::string()> make;
+        std::vector<DiscTrack> tracks; // empty: refused
+        std::int32_t leadout;
+        std::string title;               // the disc's, when it opens
+        std::vector<std::string> reason; // every part in the refusal
+    };
+    const Case cases[] = {
+        {"EAC image of an Enhanced CD: one WAV, data track past its end", "C.UTF-8",
+            [&] {
+                wav("range.wav", 0, 150);
+                return sheet("range.cue", "REM COMMENT \"ExactAudioCopy v1.6\"\nTITLE \"Enhanced\"\nFILE \"range.wav\" WAVE\n" + twoTracks
+                    + "  TRACK 03 MODE1/2352\n    INDEX 01 " + CueTime(150 + 11400) + "\n");
+            },
+            enhanced, 151, "Enhanced", {}},
+        {"EAC rip of an Enhanced CD: a WAV per track, MODE2 data track after the last", "C.UTF-8",
+            [&] {
+                wav("01.wav", 0, 75);
+                wav("02.wav", 75, 150);
+                return sheet("tracks.cue", "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                           "FILE \"02.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+                                           "  TRACK 03 MODE2/2352\n    INDEX 01 " + CueTime(75 + 11400) + "\n");
+            },
+            enhanced, 151, "", {}},
+        {"data track of 2048-byte sectors inside the WAV, with an INDEX 00", "C.UTF-8",
+            [&] {
+                wav("long.wav", 0, 150);
+                return sheet("inside.cue", "FILE \"long.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                           "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n"
+                                           "  TRACK 03 MODE1/2048\n    INDEX 00 00:01:50\n    INDEX 01 00:01:60\n");
+            },
+            {{1, 0, true}, {2, 75, true}, {3, 125, false}}, 126, "", {}},
+        {"CP1251 names on a Russian system", "ru_RU.UTF-8",
+            [&] {
+                wav("Песня.wav", 0, 150);
+                return sheet("ru.cue", "TITLE \"" + album1251 + "\"\nFILE \"" + song1251 + "\" WAVE\n" + twoTracks);
+            },
+            audioOnly, 150, "Альбом", {}},
+        {"Shift_JIS names on any system", "C.UTF-8",
+            [&] {
+                wav("夜明け.wav", 0, 150);
+                return sheet("ja.cue", "FILE \"" + dawnSjis + "\" WAVE\n" + twoTracks);
+            },
+            audioOnly, 150, "", {}},
+        {"CP1251 names where the locale does not say", "C.UTF-8",
+            [&] {
+                wav("Песня.wav", 0, 150);
+                return sheet("unsaid.cue", "FILE \"" + song1251 + "\" WAVE\n" + twoTracks);
+            },
+            {}, 0, "", {"unsaid.cue", "\\xCF\\xE5\\xF1\\xED\\xFF.wav", "is not UTF-8", "CP932 (" + folder + "/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocaleSettings locale(c.lang);
+        const std::string image = c.make();
+        std::string error;
+        const std::shared_ptr<Disc> disc = OpenImageDisc(image, error);
+        if (c.tracks.empty()) {
+            EXPECT_FALSE(disc);
+            for (const std::string& part : c.reason)
+                EXPECT_NE(error.find(part), std::string::npos) << "\"" << part << "\" not in: " << error;
+            continue;
+        }
+        EXPECT_TRUE(disc) << error;
+        if (!disc)
+            continue;
+        const DiscToc& toc = disc->toc();
+        ASSERT_EQ(toc.tracks.size(), c.tracks.size()) << DescribeDisc(*disc);
+        for (std::size_t i = 0; i < c.tracks.size(); ++i) {
+            EXPECT_EQ(toc.tracks[i].number, c.tracks[i].number);
+            EXPECT_EQ(toc.tracks[i].startLsn, c.tracks[i].startLsn) << "track " << i + 1;
+            EXPECT_EQ(toc.tracks[i].audio, c.tracks[i].audio) << "track " << i + 1;
+        }
+        EXPECT_EQ(toc.leadoutLsn, c.leadout);
+        EXPECT_EQ(disc->text().disc.title, c.title);
+        // The last audio track's last sector is the audio's.
+        const std::int32_t last = toc.endLsn(1) - 1;
+        std::vector<std::int16_t> read(588 * 2);
+        ASSERT_TRUE(disc->readSectors(last, 1, read.data()));
+        EXPECT_EQ(read, Sectors(samples, last, last + 1));
+
+        // Track 2 plays to its end and the device stops there, as on the CD.
+        const auto rig = DeviceRig::onImage(image);
+        ASSERT_EQ(rig->send("set cdaudio time format tmsf").code, 0u);
+        ASSERT_EQ(rig->send("play cdaudio from 2").code, 0u);
+        rig->advance(500ms);
+        EXPECT_EQ(rig->send("status cdaudio position").answer, "02:00:00:37");
+        rig->advance(1500ms);
+        EXPECT_EQ(rig->send("status cdaudio mode").answer, "stopped");
+    }
+}
+
+// The code pages the locale settings give, in the order they are tried.
+TEST(RealSheets, TheLocaleSettingsGiveTheirCodePagesThenShiftJis)
+{
+    const struct {
+        const char* lang;
+        const char* language;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"C.UTF-8", "", {"CP932"}},
+        {"ru_RU.KOI8-R", "", {"KOI8-R", "CP1251", "CP932"}},
+        {"en_GB.UTF-8", "pl:zh_TW", {"CP1252", "CP1250", "CP950", "CP932"}},
+        {"ja_JP.UTF-8", "ja", {"CP932"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.language);
+        const LocaleSettings locale(c.lang, c.language);
+        EXPECT_EQ(sheet::LocaleCodePages(), c.pages);
     }
 }
 

@@ -151,6 +151,65 @@ TEST_F(BackgroundSaves, DiskShowsOnlyAPrefixOfTheEditsInOrder)
     EXPECT_EQ(ReadIniString("52:37:45", "Title", "", path), "aディスク 58 ?") << "reads show what the file holds";
 }
 
+// With manual saves only a save in progress can still come: a flush of edits
+// that none holds says so at once instead of waiting out its timeout, with
+// or without a save running.
+TEST_F(BackgroundSaves, AFlushThatNoSaveCanAnswerReturnsAtOnceWithAReason)
+{
+    ScratchFolder folder;
+    const std::string path = background(folder.file("qorv.qlt"));
+    WriteBytes(path, kInitial);
+    UseManualSavesForTesting(true);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool saving = false;
+    bool release = false;
+    SetBeforeSaveHookForTesting([&](const std::string&) {
+        std::unique_lock lock(mutex);
+        saving = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    const auto flushAnswersAtOnce = [&](const char* when) {
+        // On a thread of its own that owns what it uses: one that hangs
+        // fails the test rather than holding it for the hour.
+        auto answer = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+        auto flush = answer->get_future();
+        std::thread([answer, path] {
+            std::string error;
+            const bool flushed = FlushIniFile(path, std::chrono::hours(1), error);
+            answer->set_value({flushed, error});
+        }).detach();
+        ASSERT_EQ(flush.wait_for(std::chrono::seconds(60)), std::future_status::ready) << when << ": it waits";
+        const auto [flushed, error] = flush.get();
+        EXPECT_FALSE(flushed) << when;
+        EXPECT_NE(error.find("manual"), std::string::npos) << when << ": " << error;
+    };
+
+    ASSERT_TRUE(WriteIniString("52:37:45-1", "T1", "00:02:00", path));
+    flushAnswersAtOnce("no save running");
+    std::thread save([] { RunPendingSavesForTesting(); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return saving; });
+    }
+    ASSERT_TRUE(WriteIniString("52:37:45-1", "T2", "00:03:00", path));
+    flushAnswersAtOnce("a save running that holds only the first edit");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    save.join();
+    EXPECT_EQ(PendingIniEdits(path), 1u);
+    // The writer thread again: the flush now waits for the second edit.
+    UseManualSavesForTesting(false);
+    std::string error;
+    EXPECT_TRUE(FlushIniFile(path, std::chrono::seconds(10), error)) << error;
+    EXPECT_EQ(PendingIniEdits(path), 0u);
+}
+
 // A save that fails keeps every edit pending and tells the listeners; once
 // the folder takes files again, the next save writes them all, in order.
 TEST_F(BackgroundSaves, AFailedSaveKeepsTheEditsForTheNextTry)
@@ -189,20 +248,18 @@ TEST_F(BackgroundSaves, AFailedSaveKeepsTheEditsForTheNextTry)
     for (const KeyValue& edit : edits)
         EXPECT_NE(ReadIniString(edit.section, edit.key, "", path), "") << "reads still see " << edit.key;
 
-    // Nobody asks: the writer tries again by itself, after a pause.
+    // Nobody asks: the writer tries again by itself, after a pause (which
+    // grows with each failure, up to 8 s: the report of the save that
+    // succeeds is the event to wait for). Until then the old file stands.
+    EXPECT_EQ(ReadBytes(data.blockedTarget()), kInitial);
     data.unblock();
-    EXPECT_EQ(ReadBytes(data.target()), kInitial);
-    const std::string expected = PrefixFiles(kInitial, edits).back();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ReadBytes(data.target()) != expected && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ReadBytes(data.target()), expected);
-    EXPECT_EQ(PendingIniEdits(path), 0u);
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return reports.back().saved; }));
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return reports.back().saved; }));
         EXPECT_EQ(reports.back().pendingEdits, 0u);
     }
+    EXPECT_EQ(ReadBytes(data.target()), PrefixFiles(kInitial, edits).back());
+    EXPECT_EQ(PendingIniEdits(path), 0u);
     RemoveSaveListener(listener);
 }
 

@@ -56,6 +56,10 @@ protected:
         } else if (name == "missing audio file") {
             settings.image = test::WriteDiscImage(folder(), "nobin", layout);
             std::filesystem::remove(folder() + "/nobin.bin");
+        } else if (name == "file name in another code page") {
+            test::WriteDiscImage(folder(), "ansi", layout);
+            settings.image = folder() + "/ansi.cue";
+            std::ofstream(settings.image) << "FILE \"\xCF\xE5\xF1\xED\xFF.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
         } else if (name == "garbage sheet") {
             settings.image = folder() + "/garbage.cue";
             std::ofstream(settings.image) << "this is no cue sheet\n\x01\x02\n";
@@ -101,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"missing image", Kind::ImageMissing, {"イメージファイル {dir}/gone.cue が見つかりません", "{dir}/qorv.ini", "Image="}},
         Case{"truncated image", Kind::ImageShort, {"{dir}/cut.bin は {dir}/cut.cue に書かれた長さより短く", "途中で切れています"}},
         Case{"missing audio file", Kind::ImageFileMissing, {"イメージファイル {dir}/nobin.bin が見つかりません", "{dir}/nobin.cue"}},
+        Case{"file name in another code page", Kind::ImageFileNameEncoding,
+            {"{dir}/ansi.cue が使うファイルの名前は UTF-8 で書かれておらず", "と読んでもファイルが見つかりません", ".bin (CP932)",
+                "UTF-8 で保存し直す"}},
         Case{"garbage sheet", Kind::ImageUnreadable, {"イメージファイル {dir}/garbage.cue を読めません (理由: ", "{dir}/qorv.ini"}}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name = info.param.name;

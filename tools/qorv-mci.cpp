@@ -10,7 +10,7 @@
 // Commands come from the arguments, or one a line from standard input. A line
 // "wait MS" pauses MS milliseconds. Each command prints one line: the error
 // code (0 is success), a tab, and the answer. --info prints the disc's track
-// table, its disc key and its CD-Text instead.
+// table, its disc key, its MusicBrainz and FreeDB IDs and its CD-Text instead.
 
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
@@ -36,7 +36,7 @@ int usage(std::ostream& out, int exitCode)
            "       qorv-mci --info [--image PATH | --drive [DEVICE]] [--data-dir DIR]\n"
            "  Commands come from the arguments or, one a line, from standard input;\n"
            "  \"wait MS\" pauses. Prints \"CODE<tab>ANSWER\" for each command.\n"
-           "  --info prints the disc's track table, disc key and CD-Text.\n"
+           "  --info prints the disc's track table, disc key, MusicBrainz and FreeDB IDs and CD-Text.\n"
            "  The device is the program's [cdaudio] of qorv.ini, the options on top.\n";
     return exitCode;
 }

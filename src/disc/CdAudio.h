@@ -50,6 +50,8 @@ public:
     TempoControl* tempoControl() { return device_.tempoControl(); }
     // The device's way to another disc; null when it has none.
     DiscChanger* discChanger() { return device_.discChanger(); }
+    // The IDs of the disc in the device (empty without a disc).
+    DiscIds discIds() { return device_.discIds(); }
 
 private:
     std::string query(std::string_view command);

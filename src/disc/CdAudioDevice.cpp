@@ -218,6 +218,13 @@ std::uint32_t CdAudioDevice::set(const Words& words)
     return 0;
 }
 
+DiscIds CdAudioDevice::discIds()
+{
+    if (!haveDisc(false))
+        return {};
+    return ComputeDiscIds(player_.disc()->toc());
+}
+
 bool CdAudioDevice::haveDisc(bool reopen)
 {
     if (player_.disc() && !player_.discLost())

@@ -41,6 +41,7 @@ public:
     std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override;
     TempoControl* tempoControl() override { return this; }
     DiscChanger* discChanger() override { return this; }
+    DiscIds discIds() override;
 
     // For tests and tools that drive the output by hand.
     const DiscPlayer& player() const { return player_; }

@@ -10,6 +10,7 @@
 // sheet of checked lines with the keywords upper-cased.
 
 #include "disc/ImageSheet.h"
+#include "disc/SheetNames.h"
 
 #include <libcue.h>
 
@@ -91,11 +92,30 @@ struct Point {
 struct ScannedTrack {
     int number = 0;
     int line = 0;
+    bool data = false;
     std::optional<int> index00File;
     std::optional<int> index01File;
     std::int64_t pregapSectors = 0;
     std::int64_t postgapSectors = 0;
 };
+
+// Data tracks at the end of the sheet whose INDEX lines stand under an audio
+// file: an Enhanced CD ripped as audio only (EAC writes its data track under
+// the last WAVE FILE, at the place it has on the CD, past the audio's end).
+// They are listed as data, each one empty sector long, and the audio before
+// them ends where its file does. The index of the first such track, or the
+// track count when there is none.
+std::size_t firstDataTrackNotInImage(const std::vector<ScannedTrack>& tracks, const std::vector<SheetFile>& files)
+{
+    const auto inAudioFile = [&](const std::optional<int>& file) {
+        return !file || files[static_cast<std::size_t>(*file)].kind == SheetFile::Kind::Decoded;
+    };
+    std::size_t first = tracks.size();
+    while (first > 1 && tracks[first - 1].data && inAudioFile(tracks[first - 1].index00File)
+        && inAudioFile(tracks[first - 1].index01File))
+        --first;
+    return first;
+}
 
 // libcue keeps parser state in globals.
 std::mutex cueMutex;
@@ -149,7 +169,11 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             if (name.empty() || name.find('"') != std::string::npos || name.size() > kMaxTextBytes)
                 return fail(line.number, "FILE has no usable name");
             SheetFile file;
-            file.path = sheet::ResolveFile(path, name);
+            sheet::FoundName found = sheet::FindNamedFile(path, name);
+            file.path = std::move(found.path);
+            file.triedCodePages = std::move(found.tried);
+            if (sheet.codePage.empty())
+                sheet.codePage = found.codePage;
             if (type == "BINARY")
                 file.kind = SheetFile::Kind::LittleEndian;
             else if (type == "MOTOROLA")
@@ -179,7 +203,7 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             if (mode != "AUDIO" && mode != "CDG" && mode != "MODE1/2048" && mode != "MODE1/2352" && mode != "MODE2/2336"
                 && mode != "MODE2/2352" && mode != "CDI/2336" && mode != "CDI/2352")
                 return fail(line.number, "track mode " + w[1] + " is not known");
-            tracks.push_back({number, line.number, {}, {}, 0, 0});
+            tracks.push_back({number, line.number, mode != "AUDIO" && mode != "CDG", {}, {}, 0, 0});
             forLibcue += "TRACK " + std::to_string(number) + " " + mode + "\n";
         } else if (k == "INDEX" || k == "PREGAP" || k == "POSTGAP") {
             if (tracks.empty())
@@ -241,14 +265,14 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
         return fail(0, "libcue reads " + std::to_string(cd_get_ntrack(cd)) + " tracks, not " + std::to_string(tracks.size()));
 
     const CdtextGet get = libcueCdtextGet();
-    const auto cdText = [get](Cdtext* text, DiscText::Entry& entry) {
+    const auto cdText = [get, &sheet](Cdtext* text, DiscText::Entry& entry) {
         if (text == nullptr || get == nullptr)
             return;
-        const auto bytes = [](const char* value) {
+        const auto bytes = [&sheet](const char* value) {
             std::string text = value;
             if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\ ") == 0)
                 text.pop_back();
-            return SheetTextToUtf8(text);
+            return SheetTextToUtf8(text, sheet.codePage);
         };
         if (const char* title = get(PTI_TITLE, text))
             entry.title = bytes(title);
@@ -256,6 +280,8 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             entry.performer = bytes(performer);
     };
     cdText(cd_get_cdtext(cd), sheet.text.disc);
+
+    const std::size_t notInImage = firstDataTrackNotInImage(tracks, sheet.files);
 
     // Where each track begins (its first INDEX; track 1 at the start of the
     // first file) and where its INDEX 01 is.
@@ -292,6 +318,10 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
             out.audio = false;
             break;
         default:
+            if (i >= notInImage) {
+                out.audio = false; // no sector of it is read, whatever their size
+                break;
+            }
             return fail(scanned.line, "track " + std::to_string(scanned.number)
                 + " is a data track of other than 2352-byte sectors, which is not read");
         }
@@ -318,13 +348,24 @@ bool ReadCueSheet(const std::string& path, ImageSheet& sheet, std::string& error
     };
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         SheetTrack& track = sheet.tracks[i];
+        const bool inImage = i < notInImage;
         const Point next = i + 1 < tracks.size() ? begins[i + 1] : sheetEnd;
-        span(track.pieces, begins[i], index01s[i]);
+        if (inImage)
+            span(track.pieces, begins[i], index01s[i]);
         if (tracks[i].pregapSectors > 0)
             track.pieces.push_back({-1, 0, tracks[i].pregapSectors * kFramesPerSector});
         track.index01Piece = static_cast<int>(track.pieces.size());
         track.index01Offset = 0;
+        if (!inImage) {
+            track.pieces.push_back({-1, 0, kFramesPerSector});
+            continue;
+        }
+        const std::size_t audioFrom = track.pieces.size();
         span(track.pieces, index01s[i], next);
+        if (i + 1 == notInImage && notInImage < tracks.size()) {
+            for (std::size_t p = audioFrom; p < track.pieces.size(); ++p)
+                track.pieces[p].toFileEnd = true;
+        }
         if (tracks[i].postgapSectors > 0)
             track.pieces.push_back({-1, 0, tracks[i].postgapSectors * kFramesPerSector});
     }

@@ -45,6 +45,11 @@ DiscProblem ImageProblem(const std::string& image, const std::string& reason)
     const bool short_ = reason.find(" is shorter than its sheet says") != std::string::npos ||
                         reason.find(" is truncated") != std::string::npos;
     for (const SheetFile& file : sheet.files) {
+        if (!file.triedCodePages.empty()) {
+            DiscProblem encoding{Kind::ImageFileNameEncoding, file.path, image, reason};
+            encoding.readings = file.triedCodePages;
+            return encoding;
+        }
         std::error_code ec;
         if (!std::filesystem::exists(file.path, ec))
             return {Kind::ImageFileMissing, file.path, image, reason};

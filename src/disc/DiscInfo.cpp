@@ -2,6 +2,7 @@
 
 #include "disc/CdFormat.h"
 #include "disc/Disc.h"
+#include "disc/DiscIds.h"
 
 #include <cstdio>
 
@@ -25,6 +26,11 @@ std::string DescribeDisc(const Disc& disc)
 {
     const DiscToc& toc = disc.toc();
     std::string out = "disc key " + cd::FormatMsf(toc.lengthSectors()) + "\n";
+    const DiscIds ids = ComputeDiscIds(toc);
+    if (ids.known())
+        out += "musicbrainz id " + ids.musicBrainz + "\nfreedb id " + ids.freedb + "\n";
+    else
+        out += "disc id unknown: " + ids.problem + "\n";
     if (const std::string text = textOf(disc.text().disc); !text.empty())
         out += "disc" + text + "\n";
     out += "track  kind   start     length\n";

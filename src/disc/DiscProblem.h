@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qorv {
 
@@ -15,6 +17,7 @@ struct DiscProblem {
         NoDisc,          // the drive `path` (empty: the default drive) holds no readable disc
         ImageMissing,    // the image `path` set in the settings does not exist
         ImageFileMissing, // the image's sheet names the file `path`, which does not exist
+        ImageFileNameEncoding, // as ImageFileMissing, the name not UTF-8 nor of `readings`' code pages
         ImageShort,      // the file `path` is shorter than the image's sheet says
         ImageUnreadable, // the image `path` cannot be read, for the reason in `detail`
     };
@@ -22,6 +25,9 @@ struct DiscProblem {
     std::string path;   // the drive, the image or the image's data file meant
     std::string image;  // the image set in the settings, when there is one
     std::string detail;
+    // ImageFileNameEncoding: each code page the name was read in, and the
+    // path it then gave.
+    std::vector<std::pair<std::string, std::string>> readings {};
 };
 
 // Where the disc the device was asked for was named, so that a refusal says

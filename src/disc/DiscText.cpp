@@ -1,5 +1,7 @@
 #include "disc/DiscText.h"
 
+#include "disc/SheetNames.h"
+
 #include "profile/Cp932.h"
 #include "profile/Utf8.h"
 
@@ -24,10 +26,14 @@ const DiscText::Entry& DiscText::track(int number) const
     return tracks[static_cast<std::size_t>(number) - 1];
 }
 
-std::string SheetTextToUtf8(const std::string& bytes)
+std::string SheetTextToUtf8(const std::string& bytes, const std::string& codePage)
 {
     if (utf8::IsValid(bytes))
         return bytes;
+    if (!codePage.empty()) {
+        if (std::string text = sheet::DecodeCodePage(bytes, codePage); !text.empty())
+            return text;
+    }
     return cp932::Decode(bytes);
 }
 

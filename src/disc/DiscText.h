@@ -22,7 +22,8 @@ struct DiscText {
 };
 
 // A title as a sheet stores it, to UTF-8: well-formed UTF-8 is taken as it
-// is, anything else as Shift_JIS (CP932), the code page of Japanese sheets.
-std::string SheetTextToUtf8(const std::string& bytes);
+// is, anything else in `codePage` (the one that found the sheet's files),
+// else as Shift_JIS (CP932), the code page of Japanese sheets.
+std::string SheetTextToUtf8(const std::string& bytes, const std::string& codePage = {});
 
 } // namespace qorv

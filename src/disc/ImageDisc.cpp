@@ -2,6 +2,7 @@
 
 #include "disc/CdFormat.h"
 #include "disc/ImageSheet.h"
+#include "disc/SheetNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,6 +56,8 @@ std::unique_ptr<ImageDisc> ImageDisc::layOut(const std::string& sheetPath, const
             sourceOf[i] = found->second;
             continue;
         }
+        if (!file.triedCodePages.empty())
+            return fail(sheet::NameProblem(file));
         std::string why;
         std::unique_ptr<FrameSource> source = file.kind == SheetFile::Kind::Decoded
             ? OpenAudioFileSource(file.path, why)
@@ -78,7 +81,7 @@ std::unique_ptr<ImageDisc> ImageDisc::layOut(const std::string& sheetPath, const
             if (piece.file >= 0) {
                 FrameSource* source = sourceOf[static_cast<std::size_t>(piece.file)];
                 const std::int64_t held = source->frames();
-                if (frames < 0)
+                if (frames < 0 || (piece.toFileEnd && piece.firstFrame <= held && piece.firstFrame + frames > held))
                     frames = held - piece.firstFrame;
                 if (frames < 0 || piece.firstFrame + frames > held)
                     return fail(source->path() + " is shorter than its sheet says: track " + std::to_string(track.number)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qorv {
@@ -20,12 +21,19 @@ struct SheetFile {
     std::string path; // absolute
     Kind kind = Kind::LittleEndian;
     std::int64_t byteOffset = 0; // raw files: where frame 0 is
+    // A name that is not UTF-8 and found no file in any of the locale's code
+    // pages either: each code page tried, and the path it gave.
+    std::vector<std::pair<std::string, std::string>> triedCodePages;
 };
 
 struct SheetPiece {
     int file = -1;               // index into ImageSheet::files; -1: silence
     std::int64_t firstFrame = 0; // sample frames into the file
     std::int64_t frames = -1;    // -1: to the file's end
+    // Ends at the file's end when the file holds fewer than `frames`: the
+    // audio before a data track that is not in the image, whose start the
+    // sheet gives past the audio file's end.
+    bool toFileEnd = false;
 };
 
 struct SheetTrack {
@@ -42,6 +50,10 @@ struct ImageSheet {
     std::vector<SheetFile> files;
     std::vector<SheetTrack> tracks;
     DiscText text;
+    // The code page whose reading of the FILE names found the files, when the
+    // names are not UTF-8; the titles are read in it too. Empty: none was
+    // needed.
+    std::string codePage;
 };
 
 // Each false with the reason (naming the sheet, and the line where it can).

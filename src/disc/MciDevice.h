@@ -1,5 +1,7 @@
 #pragma once
 
+#include "disc/DiscIds.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -19,6 +21,9 @@ public:
     virtual TempoControl* tempoControl() { return nullptr; }
     // Another disc in the device, where it can take one; null where it cannot.
     virtual DiscChanger* discChanger() { return nullptr; }
+    // The IDs of the disc in the device, from its table of contents; empty
+    // without a disc, or where the device cannot tell.
+    virtual DiscIds discIds() { return {}; }
 };
 
 // Error numbers as the platform's MCI reports them.

@@ -3,6 +3,7 @@
 
 #include "disc/FrameSource.h"
 #include "disc/ImageSheet.h"
+#include "disc/SheetNames.h"
 
 #include <cctype>
 #include <filesystem>
@@ -329,7 +330,9 @@ private:
         if (name.kind != Token::Kind::String || name.text.empty())
             return fail(k + " needs a file name in quotes");
         SheetFile file;
-        file.path = sheet::ResolveFile(path_, name.text);
+        sheet::FoundName found = sheet::FindNamedFile(path_, name.text);
+        file.path = std::move(found.path);
+        file.triedCodePages = std::move(found.tried);
         const bool data = k == "DATAFILE";
         if (data != (mode_ != "AUDIO"))
             return fail(data ? "DATAFILE in an audio track" : k + " in a data track");

@@ -86,6 +86,7 @@ void SaveOnce(Store& store, const std::string& path, Entry& entry, std::unique_l
     entry.retryAsked = false;
     const std::vector<Edit> edits(entry.pending.begin(), entry.pending.end());
     const std::uint64_t upTo = edits.back().number;
+    entry.savingUpTo = upTo;
     const FileIdentity cacheBase = entry.identity;
     const std::function<void(const std::string&)> beforeSave = store.beforeSave;
     const std::function<void(const std::string&, std::uint64_t)> afterSave = store.afterSave;
@@ -329,6 +330,12 @@ bool FlushIniFile(const std::string& filePath, std::chrono::milliseconds timeout
     Entry& entry = found->second;
     const std::uint64_t target = entry.lastNumber;
     const std::uint64_t failedBefore = entry.failedSaves;
+    // With manual saves only the save in progress, if any, can still come:
+    // a wait for edits it does not hold would only wait out the timeout.
+    if (store.manual && (!entry.saving || entry.savingUpTo < target)) {
+        error = filePath + ": saves are manual and no save in progress holds edit " + std::to_string(target);
+        return false;
+    }
     entry.retryAt = Clock::now();
     entry.retryAsked = true;
     store.changed.notify_all();

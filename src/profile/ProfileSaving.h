@@ -48,7 +48,8 @@ void RemoveSaveListener(std::uint64_t id);
 
 // Waits until every edit of the file made before the call is on disk (true),
 // or a save that held them failed or `timeout` passed (false, `error` says
-// why). A file with failed saves is tried again at once.
+// why). A file with failed saves is tried again at once. With manual saves
+// (below), returns false at once unless a save in progress holds them all.
 bool FlushIniFile(const std::string& filePath, std::chrono::milliseconds timeout, std::string& error);
 
 // The same for every file in Background mode; `error` names the files.
@@ -68,7 +69,8 @@ std::uint64_t IniEditsMade(const std::string& filePath);
 // present, must be a regular one. Costs no write of the file itself.
 std::optional<std::string> WhyIniFileCannotBeSaved(const std::string& filePath);
 
-// For tests: with `manual`, the writer thread saves nothing and
+// For tests: with `manual`, the writer thread saves nothing (a flush then
+// waits only for a save in progress, see FlushIniFile) and
 // RunPendingSaves does one save per file with pending edits on the calling
 // thread (one group of every edit pending when it starts on that file).
 // `beforeSave`, when set, runs on the saving thread before each background

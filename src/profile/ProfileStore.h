@@ -53,6 +53,7 @@ struct Entry {
     std::uint64_t lastNumber = 0;
     std::uint64_t savedUpTo = 0;
     bool saving = false;           // the writer works on this file now
+    std::uint64_t savingUpTo = 0;  // the last edit the save in progress holds
     std::string error;             // of the last failed save; empty after a success
     std::uint64_t failedUpTo = 0;  // the last edit that failed save held
     std::uint64_t failedSaves = 0; // failed saves so far

@@ -4,6 +4,8 @@
 #include "window/NoticeRow.h"
 #include "window/NoticeStack.h"
 
+#include <QStringList>
+
 namespace qorv {
 
 namespace {
@@ -77,6 +79,15 @@ QString DiscProblemMessage(const DiscProblem& problem, DiscOrigin origin, const 
                               "ファイルを置き直すか、")
                    .arg(path, image)
             + ImageAdvice(origin, settingsPath);
+    case Kind::ImageFileNameEncoding: {
+        QStringList readings;
+        for (const auto& [codePage, file] : problem.readings)
+            readings << QStringLiteral("%1 (%2)").arg(QString::fromStdString(file), QString::fromStdString(codePage));
+        return QStringLiteral("%1 が使うファイルの名前は UTF-8 で書かれておらず、%2 と読んでもファイルが見つかりません。"
+                              "シートを UTF-8 で保存し直すか、ファイルをその名前で置き直すか、")
+                   .arg(image, readings.join(QStringLiteral("、")))
+            + ImageAdvice(origin, settingsPath);
+    }
     case Kind::ImageShort:
         return QStringLiteral("イメージファイル %1 は %2 に書かれた長さより短く、途中で切れています。"
                               "イメージを作り直すか、コピーし直してください。")

@@ -29,6 +29,11 @@ public:
 
     const std::string& link() const { return link_; }
     std::string target() const { return folder_ + "/" + std::filesystem::path(link_).filename().string(); }
+    // Where the data file is while blocked (for root, the folder's new name).
+    std::string blockedTarget() const
+    {
+        return (blocked_ && ::geteuid() == 0 ? away_ : folder_) + "/" + std::filesystem::path(link_).filename().string();
+    }
 
     void block()
     {

@@ -46,7 +46,7 @@ inline void WriteBytes(const std::string& path, std::string_view bytes)
 
 // The file's bytes on disk, once the profile layer's writer thread has saved
 // every edit made to it so far (a data file the window saves in the
-// background).
+// background). With manual saves, the bytes at once: no save will come.
 inline std::string ReadBytes(const std::string& path)
 {
     std::string error;
