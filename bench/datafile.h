@@ -4,6 +4,8 @@
 // a real collection (track sections such as 52:37:45-3 with Title, W, T and
 // S keys, Shift_JIS values) and a small one of about 1 KB.
 
+#include "Smoke.h"
+
 #include "profile/Cp932.h"
 
 #include <cstddef>
@@ -89,10 +91,11 @@ inline DataFile WriteBenchmarkDataFile(const std::string& path, unsigned seed = 
 }
 
 // About 50 MB: a collection of 2,000 discs of 10 tracks shaped as above.
-// Disc 100 has the same key ("60:02:25") as in the 5 MB file.
+// Disc 100 has the same key ("60:02:25") as in the 5 MB file. A smoke run
+// writes the 5 MB one instead.
 inline DataFile WriteLargeDataFile(const std::string& path, unsigned seed = 1)
 {
-    return detail::Write(path, 2000, 10, 20, 14, 5, seed);
+    return detail::Write(path, Brief(2000, 200), 10, 20, 14, 5, seed);
 }
 
 // About 1 KB: one disc with one track of a few lines.

@@ -16,6 +16,8 @@
 // still shows about +-6.7 ms. The first iteration plays the process's first
 // stream, which PulseAudio may hold for a second or more before it plays.
 
+#include "Smoke.h"
+
 #include "disc/CdAudioDevice.h"
 #include "disc/DeviceFactory.h"
 #include "disc/PortAudioOutput.h"
@@ -59,7 +61,7 @@ void BM_PositionAgainstHeard(benchmark::State& state)
     PulseNullSink sink;
     std::string error;
     if (!sink.start(error)) {
-        state.SkipWithError(("PulseAudio null sink unavailable: " + error).c_str());
+        qorv::bench::SkipUnavailable(state, "PulseAudio null sink: " + error);
         return;
     }
     const auto dir = std::filesystem::temp_directory_path() / "qorv-heard-bench";
@@ -117,7 +119,7 @@ void BM_PositionAgainstHeard(benchmark::State& state)
     addCounters(state, "after_2s", settled);
     state.SetLabel(static_cast<const PortAudioOutput&>(device.player().output()).name());
 }
-BENCHMARK(BM_PositionAgainstHeard)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PositionAgainstHeard)->Iterations(qorv::bench::Brief(3, 1))->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

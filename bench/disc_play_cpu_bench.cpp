@@ -7,6 +7,8 @@
 //
 //   build/bench/disc_play_cpu_bench
 
+#include "Smoke.h"
+
 #include "disc/CdAudioDevice.h"
 #include "disc/DeviceFactory.h"
 #include "disc/NullOutput.h"
@@ -106,13 +108,13 @@ void BM_PlayWithNullOutput(benchmark::State& state)
                    ", played to " + reached);
 }
 BENCHMARK(BM_PlayWithNullOutput)
-    ->Args({5, 0, 0})
-    ->Args({50, 0, 0})
-    ->Args({10, 0, 1})
-    ->Args({10, 1, 1})
-    ->Args({10, 2, 1})
-    ->Args({10, 3, 1})
-    ->Args({10, 0, 1})
+    ->Args({bench::Brief(5, 1), 0, 0})
+    ->Args({bench::Brief(50, 1), 0, 0})
+    ->Args({bench::Brief(10, 1), 0, 1})
+    ->Args({bench::Brief(10, 1), 1, 1})
+    ->Args({bench::Brief(10, 1), 2, 1})
+    ->Args({bench::Brief(10, 1), 3, 1})
+    ->Args({bench::Brief(10, 1), 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -7,6 +7,8 @@
 // The rips are written once into the temporary folder (qorv-rip-bench) and
 // kept for later runs.
 
+#include "Smoke.h"
+
 #include "disc/CdAudioDevice.h"
 #include "disc/DeviceFactory.h"
 #include "disc/ImageDisc.h"
@@ -32,7 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const SteadyClock kClock;
-const fs::path kFolder = fs::temp_directory_path() / "qorv-rip-bench";
+// A smoke run makes shorter files: in a folder of its own, so that a
+// measuring run never takes them for its own.
+const fs::path kFolder = fs::temp_directory_path() / bench::Brief<std::string>("qorv-rip-bench", "qorv-rip-bench-smoke");
 
 double cpuSeconds()
 {
@@ -71,7 +75,7 @@ std::string longRip()
         for (int t = 1; t <= 20; ++t) {
             char name[32];
             std::snprintf(name, sizeof name, "long-%02d.flac", t);
-            test::WriteAudioFile((kFolder / name).string(), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, music(240, t));
+            test::WriteAudioFile((kFolder / name).string(), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, music(bench::Brief(240, 3), t));
             char track[16];
             std::snprintf(track, sizeof track, "%02d", t);
             text += std::string("FILE \"") + name + "\" WAVE\n  TRACK " + track + " AUDIO\n    INDEX 01 00:00:00\n";
@@ -134,20 +138,21 @@ void BM_PlayBinOrFlac(benchmark::State& state)
         return;
     }
     CdAudioDevice device(nullptr, disc, std::make_unique<NullOutput>(kClock, NullOutput::Pumping::Thread));
+    const std::chrono::seconds playing{bench::Brief(10, 1)};
     char answer[64];
     double cpu = 0;
     for (auto _ : state) {
         device.sendString("play cdaudio from 00:02:00", answer, sizeof answer);
         const double before = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        while (std::chrono::steady_clock::now() - start < playing) {
             device.sendString("status cdaudio position", answer, sizeof answer);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         cpu = cpuSeconds() - before;
         device.sendString("stop cdaudio", answer, sizeof answer);
     }
-    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / 10.0;
+    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / std::chrono::duration<double>(playing).count();
     state.SetLabel(state.range(0) == 0 ? "BIN" : "FLAC");
 }
 BENCHMARK(BM_PlayBinOrFlac)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -84,10 +84,10 @@ void BM_WriteWhileAnotherWrites_SmallFile(benchmark::State& state) { Writes(stat
 void BM_WriteAlone_LargeFile(benchmark::State& state) { Writes(state, true, false); }
 void BM_WriteWhileAnotherWrites_LargeFile(benchmark::State& state) { Writes(state, true, true); }
 
-BENCHMARK(BM_WriteAlone_SmallFile)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_WriteWhileAnotherWrites_SmallFile)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_WriteAlone_LargeFile)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_WriteWhileAnotherWrites_LargeFile)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_WriteAlone_SmallFile)->Unit(benchmark::kMillisecond)->MinTime(bench::Brief(3.0, 0.01))->UseRealTime();
+BENCHMARK(BM_WriteWhileAnotherWrites_SmallFile)->Unit(benchmark::kMillisecond)->MinTime(bench::Brief(3.0, 0.01))->UseRealTime();
+BENCHMARK(BM_WriteAlone_LargeFile)->Unit(benchmark::kMillisecond)->MinTime(bench::Brief(3.0, 0.01))->UseRealTime();
+BENCHMARK(BM_WriteWhileAnotherWrites_LargeFile)->Unit(benchmark::kMillisecond)->MinTime(bench::Brief(3.0, 0.01))->UseRealTime();
 
 } // namespace
 

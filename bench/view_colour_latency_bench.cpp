@@ -15,9 +15,11 @@
 // of the lateness over every character of two plays, and the share within
 // one frame (13.3 ms) either way.
 
+#include "Smoke.h"
+
 #include "disc/CdAudio.h"
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/OpenImage.h"
 #include "disc/PortAudioOutput.h"
 #include "lyrics/LyricsTimeline.h"
 #include "profile/ProfileCache.h"
@@ -58,13 +60,13 @@ void BM_ColourChangeAgainstHeard(benchmark::State& state)
     PulseNullSink sink;
     std::string error;
     if (!sink.start(error)) {
-        state.SkipWithError(("PulseAudio null sink unavailable: " + error).c_str());
+        bench::SkipUnavailable(state, "PulseAudio null sink: " + error);
         return;
     }
     QTemporaryDir dir;
     ImageLayout layout;
     layout.tracks = {{75 * 7, 0, true}}; // 7 s
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(WriteDiscImage(dir.path().toStdString(), "colour", layout), error);
+    std::shared_ptr<Disc> disc = OpenImageDisc(WriteDiscImage(dir.path().toStdString(), "colour", layout), error);
     std::unique_ptr<PortAudioOutput> output = disc ? PortAudioOutput::create("", error) : nullptr;
     if (!output) {
         state.SkipWithError(error.c_str());
@@ -148,7 +150,7 @@ void BM_ColourChangeAgainstHeard(benchmark::State& state)
     const auto within = std::count_if(lateness.begin(), lateness.end(), [](double e) { return std::abs(e) <= 1000.0 / 75; });
     state.counters["within_frame"] = static_cast<double>(within) / static_cast<double>(lateness.size());
 }
-BENCHMARK(BM_ColourChangeAgainstHeard)->ArgName("sweep")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ColourChangeAgainstHeard)->ArgName("sweep")->Arg(0)->Arg(1)->Iterations(bench::Brief(2, 1))->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

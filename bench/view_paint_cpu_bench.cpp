@@ -11,9 +11,11 @@
 // Counters: playing_cpu_pct, playing_paints_per_s, paused_cpu_pct,
 // paused_paints_per_s, and the screen's size.
 
+#include "Smoke.h"
+
 #include "disc/CdAudio.h"
 #include "disc/CdAudioDevice.h"
-#include "disc/DriveDisc.h"
+#include "disc/OpenImage.h"
 #include "disc/NullOutput.h"
 #include "disc/SteadyClock.h"
 #include "lyrics/LyricsTimeline.h"
@@ -55,12 +57,12 @@ void RunFor(int ms)
 void BM_FullScreenView(benchmark::State& state)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        state.SkipWithError("needs an X display (run under xvfb-run)");
+        bench::SkipUnavailable(state, "needs an X display (run under xvfb-run)");
         return;
     }
     const int seconds = static_cast<int>(state.range(0));
     std::string error;
-    std::shared_ptr<Disc> disc = DriveDisc::openImage(QORV_BIN_DIR "/demo/qorv-demo.cue", error);
+    std::shared_ptr<Disc> disc = OpenImageDisc(QORV_BIN_DIR "/demo/qorv-demo.cue", error);
     if (!disc) {
         state.SkipWithError(("no demo disc: " + error).c_str());
         return;
@@ -121,8 +123,8 @@ void BM_FullScreenView(benchmark::State& state)
 }
 BENCHMARK(BM_FullScreenView)
     ->ArgNames({"seconds", "sweep_never_rests"})
-    ->Args({10, 0})
-    ->Args({10, 1})
+    ->Args({bench::Brief(10, 1), 0})
+    ->Args({bench::Brief(10, 1), 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -1,7 +1,7 @@
 // The window timing a song: the demo disc playing (silent output, real
 // time), the 100 ms tick running, and the recorder pressed 5 times a second
-// (page switch and character advance in turn) for 10 s, on a 50 MB and on a
-// 1 KB lyrics data file, one after the other.
+// (page switch and character advance in turn) for 10 s (1 s in a smoke run),
+// on a 50 MB and on a 1 KB lyrics data file, one after the other.
 //
 //   build/bench/window_burst_bench
 //
@@ -13,6 +13,7 @@
 // current one.
 
 #include "QtBenchmarkMain.h"
+#include "SaveWatch.h"
 #include "datafile.h"
 
 #include "app/DataFolder.h"
@@ -22,7 +23,6 @@
 #include "profile/ProgramDirectory.h"
 #include "support/FileBytes.h"
 #include "window/FormMain.h"
-#include "window/SaveFailureNotice.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -81,6 +81,8 @@ void BM_TimingASong(benchmark::State& state, bool large)
     std::ostringstream diagnostics;
     const std::unique_ptr<MciDevice> device = CreateCdAudioDevice(settings, diagnostics);
     CdAudio cd(*device);
+    const std::chrono::milliseconds burst{bench::Brief(10000, 1000)};
+    bench::SaveWatch watch(lyrics);
 
     std::mutex mutex;
     std::vector<Clock::time_point> savedAt; // by edit number - 1: when its save ended
@@ -119,7 +121,7 @@ void BM_TimingASong(benchmark::State& state, bool large)
         }
         presser.start();
         QEventLoop loop;
-        QTimer::singleShot(10000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        QTimer::singleShot(static_cast<int>(burst.count()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
         presser.stop();
         int savesDuringBurst = 0;
@@ -128,7 +130,7 @@ void BM_TimingASong(benchmark::State& state, bool large)
             savesDuringBurst = saves;
         }
         std::string error;
-        if (!FlushIniFile(lyrics, std::chrono::seconds(30), error)) {
+        if (!watch.allSaved(std::chrono::seconds(30), error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -155,13 +157,11 @@ void BM_TimingASong(benchmark::State& state, bool large)
         state.counters["longest_tick_gap_ms"] = longest;
         state.counters["presses"] = static_cast<double>(presses.size());
         state.counters["saves"] = savesDuringBurst;
-        state.counters["saves_per_s"] = savesDuringBurst / 10.0;
+        state.counters["saves_per_s"] = savesDuringBurst / std::chrono::duration<double>(burst).count();
         if (!toDisk.empty()) {
             state.counters["press_to_disk_median_ms"] = toDisk[toDisk.size() / 2];
             state.counters["press_to_disk_max_ms"] = toDisk.back();
         }
-        if (window.saveFailureNotice()->isVisibleTo(&window))
-            state.SkipWithError("a save failed");
     }
     SetAfterSaveHookForTesting(nullptr);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(lyrics)) / 1e6;

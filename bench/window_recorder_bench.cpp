@@ -14,6 +14,7 @@
 
 #include "MemoryDrive.h"
 #include "QtBenchmarkMain.h"
+#include "SaveWatch.h"
 #include "datafile.h"
 
 #include "disc/CdAudio.h"
@@ -62,6 +63,7 @@ struct Rig {
             bench::WriteBenchmarkDataFile(lyrics);
         else
             bench::WriteSmallDataFile(lyrics);
+        watch = std::make_unique<bench::SaveWatch>(lyrics);
         window = std::make_unique<FormMain>(cd, folder, [] {});
         window->timer1()->stop(); // only the presses run
         window->commandPlay()->click(); // presses record only while the disc plays
@@ -77,15 +79,20 @@ struct Rig {
     // file's one disc, at 00:12:40 of its one track.
     bench::MemoryDrive device;
     CdAudio cd{device};
+    std::unique_ptr<bench::SaveWatch> watch;
     std::unique_ptr<FormMain> window;
 };
 
-// Every press reached the disk: the saves are waited for after the run.
-bool Saved(const Rig& rig)
+// Every press was taken and reached the disk: the saves are waited for
+// after the run. Between timed presses the recorder is put back, so the
+// notice row shows nothing unless a press was refused.
+bool Saved(Rig& rig, std::string& error)
 {
-    std::string error;
-    return FlushIniFile(rig.window->lyricsPath(), std::chrono::seconds(60), error)
-        && !rig.window->saveFailureNotice()->isVisibleTo(rig.window.get());
+    if (rig.window->saveFailureNotice()->isVisibleTo(rig.window.get())) {
+        error = "a press was refused: " + rig.window->saveFailureNotice()->message().toStdString();
+        return false;
+    }
+    return rig.watch->allSaved(std::chrono::seconds(60), error);
 }
 
 // Times `timed` once per iteration; `untimed` runs between, unmeasured.
@@ -98,8 +105,9 @@ void Measure(benchmark::State& state, Rig& rig, Timed timed, Untimed untimed)
         untimed();
         state.ResumeTiming();
     }
-    if (!Saved(rig))
-        state.SkipWithError("a press was refused or a write failed");
+    std::string error;
+    if (!Saved(rig, error))
+        state.SkipWithError(error.c_str());
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -125,7 +133,8 @@ BENCHMARK_CAPTURE(BM_CharacterAdvance, small_1KB, Size::Small1KB)->Unit(benchmar
 
 // The three sizes in turn, one press of each per round, so that a load on
 // the machine that comes and goes falls on all of them alike; mean ms of a
-// press (page switch and character advance alternating) per size.
+// press (page switch and character advance alternating, each undone
+// untimed, as above) per size.
 void BM_PressesSideBySide(benchmark::State& state)
 {
     Rig small(Size::Small1KB);
@@ -142,17 +151,22 @@ void BM_PressesSideBySide(benchmark::State& state)
             else
                 rigs[r]->window->commandMojiOkuri()->click();
             total[r] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            rigs[r]->window->undoPress();
         }
         ++presses;
     }
-    for (Rig* rig : rigs)
-        if (!Saved(*rig))
-            state.SkipWithError("a write failed");
+    for (Rig* rig : rigs) {
+        std::string error;
+        if (!Saved(*rig, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
     state.counters["press_1KB_ms"] = total[0] / static_cast<double>(presses);
     state.counters["press_5MB_ms"] = total[1] / static_cast<double>(presses);
     state.counters["press_50MB_ms"] = total[2] / static_cast<double>(presses);
 }
-BENCHMARK(BM_PressesSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_PressesSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::Brief(2000, 2));
 
 void BM_Undo(benchmark::State& state, Size size)
 {

@@ -105,7 +105,7 @@ void BM_FormMainToFirstPaint5MB(benchmark::State& state)
     }
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(fixture.lyrics)) / 1e6;
 }
-BENCHMARK(BM_FormMainToFirstPaint5MB)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FormMainToFirstPaint5MB)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(qorv::bench::Brief(2.0, 0.01));
 
 void BM_BareWindowWithOneLabelToFirstPaint(benchmark::State& state)
 {
@@ -118,7 +118,7 @@ void BM_BareWindowWithOneLabelToFirstPaint(benchmark::State& state)
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_BareWindowWithOneLabelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareWindowWithOneLabelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(qorv::bench::Brief(2.0, 0.01));
 
 void BM_FormMainWithoutDataFileToFirstPaint(benchmark::State& state)
 {
@@ -133,7 +133,7 @@ void BM_FormMainWithoutDataFileToFirstPaint(benchmark::State& state)
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_FormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(qorv::bench::Brief(2.0, 0.01));
 
 std::string selfPath;
 std::string processDirectory; // holds the 5 MB data file for the child runs
@@ -178,7 +178,7 @@ void BM_ProcessFormMain5MBToFirstPaint(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_ProcessFormMain5MBToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ProcessFormMain5MBToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(qorv::bench::Brief(3.0, 0.01));
 
 void BM_ProcessFormMainWithoutDataFileToFirstPaint(benchmark::State& state)
 {
@@ -191,7 +191,7 @@ void BM_ProcessFormMainWithoutDataFileToFirstPaint(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_ProcessFormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ProcessFormMainWithoutDataFileToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(qorv::bench::Brief(3.0, 0.01));
 
 void BM_ProcessBareWindowToFirstPaint(benchmark::State& state)
 {
@@ -204,7 +204,7 @@ void BM_ProcessBareWindowToFirstPaint(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_ProcessBareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ProcessBareWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(qorv::bench::Brief(3.0, 0.01));
 
 // The same bare window with a Japanese label: its first paint loads a CJK
 // font too, as the program's must.
@@ -219,7 +219,7 @@ void BM_ProcessBareWindowJapaneseLabelToFirstPaint(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_ProcessBareWindowJapaneseLabelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ProcessBareWindowJapaneseLabelToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(qorv::bench::Brief(3.0, 0.01));
 
 // Starts each (mode, data folder) in turn in every iteration, so that a load
 // on the machine that comes and goes falls on all of them alike; the
@@ -265,7 +265,7 @@ void BM_ProcessStartsSideBySide(benchmark::State& state)
     state.counters["5MB_per_bare_ja"] = median[3] / median[1];
     state.counters["empty_per_bare"] = median[2] / median[0];
 }
-BENCHMARK(BM_ProcessStartsSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ProcessStartsSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qorv::bench::Brief(60, 2));
 
 // The program's start (as main.cpp does it) on a 1 KB and on a 50 MB data
 // file side by side; medians in ms and their ratio.
@@ -279,7 +279,7 @@ void BM_ProcessStarts1KBAgainst50MB(benchmark::State& state)
     state.counters["data50MB_ms"] = median[1];
     state.counters["50MB_per_1KB"] = median[1] / median[0];
 }
-BENCHMARK(BM_ProcessStarts1KBAgainst50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ProcessStarts1KBAgainst50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qorv::bench::Brief(40, 2));
 
 // Child mode: one start to the first paint, then a byte on stdout.
 int runChild(int argc, char** argv, const std::string& mode, const std::string& directory)

@@ -15,6 +15,7 @@
 #include "disc/CdAudio.h"
 #include "disc/CdFormat.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "profile/ProgramDirectory.h"
 #include "window/FormMain.h"
 
@@ -37,17 +38,18 @@ constexpr int kTimedCharacters = 5;
 
 // Track 1's times in time order, the same in both files: line n at 1 + 3n s,
 // its characters 0.4 s apart after it. The generator's times are random.
+// One save for them all.
 void WriteOrderedTimes(const std::string& path)
 {
-    const std::string section = kDiscKey + "-1";
+    std::vector<std::pair<std::string, std::string>> times;
     for (int n = 0; n < kLines; ++n) {
         const int line = (1 + 3 * n) * 75;
-        qorv::WriteIniString(section, "T" + std::to_string(n), qorv::cd::FormatMsf(line), path);
+        times.emplace_back("T" + std::to_string(n), qorv::cd::FormatMsf(line));
         for (int k = 0; k < kTimedCharacters; ++k)
-            qorv::WriteIniString(section, "S" + std::to_string(n) + "-" + std::to_string(k),
-                                 qorv::cd::FormatMsf(line + 30 * (k + 1)), path);
+            times.emplace_back("S" + std::to_string(n) + "-" + std::to_string(k), qorv::cd::FormatMsf(line + 30 * (k + 1)));
     }
-    qorv::WriteIniString(section, "T" + std::to_string(kLines), "09:59:74", path); // never reached
+    times.emplace_back("T" + std::to_string(kLines), "09:59:74"); // never reached
+    qorv::EditIniSection(kDiscKey + "-1", times, [](std::string_view) { return false; }, path);
 }
 
 struct Program {

@@ -13,6 +13,7 @@
 #include "window/LyricsMenu.h"
 #include "window/QtTranslation.h"
 #include "window/StartupNotices.h"
+#include "window/StopToStart.h"
 #include "window/TempoMenu.h"
 #include "window/ViewMenu.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     qorv::FormMain window(cd, data.files, [] { QCoreApplication::quit(); });
     TellAboutDataFilesThatAreNoFiles(window, data.files);
     qorv::FillTitlesFromDiscText(window, discText);
+    qorv::AddStopToStart(window, cd);
     new qorv::DiscMenu(window, cd, deviceSettings, driveSettings);
     new qorv::SingAlongMenu(window, cd);
     qorv::AddViewMenu(window);

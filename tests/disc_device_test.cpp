@@ -102,6 +102,15 @@ TEST_F(DeviceTest, TransportFollowsPlayStopResumeAndTheDiscsEnd)
         {nullptr, 5000ms, "03:00:01:74", "stopped"},
         {"play cdaudio from 1", 0ms, "01:00:00:00", "playing"},
         {"stop cdaudio", 0ms, "01:00:00:00", "stopped"},
+        // A seek stops a playing disc and stands where it says; play goes on from there.
+        {"play cdaudio from 3", 0ms, "03:00:00:00", "playing"},
+        {nullptr, 1000ms, "03:00:01:00", "playing"},
+        {"seek cdaudio to 3", 0ms, "03:00:00:00", "stopped"},
+        {nullptr, 1000ms, "03:00:00:00", "stopped"},
+        {"play cdaudio", 0ms, "03:00:00:00", "playing"},
+        {nullptr, 500ms, "03:00:00:37", "playing"},
+        {"seek cdaudio to 02:00:01:00", 0ms, "02:00:01:00", "stopped"},
+        {"play cdaudio", 0ms, "02:00:01:00", "playing"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command != nullptr ? step.command : "time passes");
@@ -169,6 +178,12 @@ TEST_F(DeviceTest, RejectedCommandsReturnThePlatformsNumberAndAnEmptyAnswer)
         {"play cdaudio from 99", mci_error::kParameterOutOfRange},
         {"play cdaudio from 1:00:60:00", mci_error::kParameterOutOfRange},
         {"play cdaudio from 3:00:02:00", mci_error::kParameterOutOfRange}, // past the lead-out
+        {"seek cdaudio", mci_error::kMissingParameter},
+        {"seek cdaudio to", mci_error::kMissingParameter},
+        {"seek cdaudio from 2", mci_error::kUnrecognizedKeyword},
+        {"seek cdaudio to 2 now", mci_error::kUnrecognizedKeyword},
+        {"seek cdaudio to 4", mci_error::kParameterOutOfRange},
+        {"seek cdaudio to two", mci_error::kBadInteger},
     };
     ASSERT_EQ(send("set cdaudio time format tmsf").code, 0u);
     for (const Case& c : cases) {
@@ -246,6 +261,7 @@ TEST(DeviceNoDiscTest, AnswersAsADeviceWithNoDisc)
         {"play cdaudio", mci_error::kDeviceNotReady, ""},
         {"play cdaudio from 1", mci_error::kDeviceNotReady, ""},
         {"stop cdaudio", mci_error::kDeviceNotReady, ""},
+        {"seek cdaudio to 1", mci_error::kDeviceNotReady, ""},
         {"close cdaudio", 0, ""},
     };
     QTemporaryDir dir;

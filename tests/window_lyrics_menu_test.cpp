@@ -1,6 +1,7 @@
-// The 歌詞(&L) menu on the window: lyrics files in and out of the track now
-// playing (track 1 when stopped), the question before times are replaced,
-// the lyrics entry box, and what the notice bar says.
+// The 歌詞(&L) menu on the window: lyrics files in and out of the track the
+// window stands on (playing, paused, or stopped at its start by ディスク →
+// 停止して先頭へ), the question before times are replaced, the lyrics entry
+// box, and what the notice bar says.
 
 #include "lyrics/LyricsFile.h"
 #include "lyrics/TrackLyrics.h"
@@ -9,6 +10,7 @@
 #include "support/WindowFixture.h"
 #include "window/LyricsEntryDialog.h"
 #include "window/LyricsMenu.h"
+#include "window/StopToStart.h"
 #include "window/SaveFailureNotice.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -62,6 +65,7 @@ protected:
     QString notice() const { return window->saveFailureNotice()->message(); }
 
     LyricsMenu* menu = nullptr;
+    QAction* stopToStart = nullptr;
     QString openName, saveName, suggestedName;
     qorv::lyrics::Format saveFormat = qorv::lyrics::Format::Lrc;
     QStringList questions;
@@ -116,8 +120,9 @@ TEST_F(LyricsMenuTest, ImportsIntoThePlayingTrackAndAsksBeforeReplacingTimes)
     }
     EXPECT_EQ(window->labelKashiBlack()->text(), QStringLiteral("新しい"));
 
-    // Stopped: track 1, which has times. No keeps the file as it was.
+    // Paused on track 1, which has times. No keeps the file as it was.
     device.setReply("status cdaudio mode", "stopped");
+    device.setPosition("01:00:10:00");
     const std::string before = ReadBytes(lyricsFile());
     answers = {false};
     menu->importAction()->trigger();
@@ -135,6 +140,113 @@ TEST_F(LyricsMenuTest, ImportsIntoThePlayingTrackAndAsksBeforeReplacingTimes)
     menu->importAction()->trigger();
     EXPECT_TRUE(notice().contains(QStringLiteral("HTML のページ"))) << notice().toStdString();
     EXPECT_EQ(ReadBytes(lyricsFile()), after);
+}
+
+// The section of `track` in the data file's bytes, header to the next header.
+std::string SectionBytes(const std::string& bytes, int track)
+{
+    const std::string header = "[" + kKey + "-" + std::to_string(track) + "]";
+    const std::size_t at = bytes.find(header);
+    if (at == std::string::npos)
+        return {};
+    return bytes.substr(at, bytes.find("\r\n[", at) - at);
+}
+
+// However the user came to stand on track 2 without it playing, every action
+// of the menu works on track 2, and track 1 (which the menu used to take
+// whenever the disc was not playing) keeps its bytes.
+TEST_F(LyricsMenuTest, EveryActionWorksOnTheTrackTheWindowStandsOn)
+{
+    struct Case {
+        const char* name;
+        bool toStart; // 停止して先頭へ, else 一時停止
+    };
+    const Case cases[] = {
+        {"track button, then 一時停止", false},
+        {"track button, then ディスク → 停止して先頭へ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(lyricsFile(), kData);
+        device.setPosition("01:00:00:00");
+        device.setReply("status cdaudio mode", "playing");
+        openWithMenu();
+        stopToStart = qorv::AddStopToStart(*window, cd);
+        window->commandMusicList(1)->click();
+        device.setPosition("02:00:10:00");
+        window->timer1Tick();
+        if (c.toStart)
+            stopToStart->trigger();
+        else
+            window->commandTeishi()->click();
+        device.setReply("status cdaudio mode", "stopped");
+        ASSERT_TRUE(window->commandPlay()->isEnabled()); // the window shows the disc stopped
+        const std::string trackOne = SectionBytes(ReadBytes(lyricsFile()), 1);
+        ASSERT_FALSE(trackOne.empty());
+
+        // Export: track 2's own lines.
+        const std::string out = directory.filePath(QStringLiteral("out.txt")).toStdString();
+        saveName = QString::fromStdString(out);
+        saveFormat = qorv::lyrics::Format::Text;
+        menu->exportAction()->trigger();
+        EXPECT_EQ(ReadBytes(out), "古い\n");
+        EXPECT_TRUE(suggestedName.startsWith(QStringLiteral("02"))) << suggestedName.toStdString();
+
+        // The entry box opens on track 2's lines.
+        QString shown;
+        runDialog = [&](QDialog& dialog) {
+            shown = dynamic_cast<qorv::LyricsEntryDialog&>(dialog).textBox()->toPlainText();
+            return int(QDialog::Rejected);
+        };
+        menu->entryAction()->trigger();
+        EXPECT_EQ(shown, QStringLiteral("古い"));
+
+        // The import goes into track 2, and the dialog says so.
+        const std::string lrc = directory.filePath(QStringLiteral("found.lrc")).toStdString();
+        WriteBytes(lrc, "[00:03.00]新しい\n");
+        QString caption;
+        menu->setPrompts({[&](QWidget*, const QString& asked) {
+                              caption = asked;
+                              return QString::fromStdString(lrc);
+                          },
+                          nullptr, [](QWidget*, const QString&) { return true; }, nullptr});
+        menu->importAction()->trigger();
+        EXPECT_EQ(caption, QStringLiteral("トラック 2 に読み込む歌詞ファイル"));
+        EXPECT_EQ(qorv::lyrics::ReadTrackLyrics(lyricsFile(), kKey, 2).lines.at(0).text, "新しい");
+        EXPECT_EQ(SectionBytes(ReadBytes(lyricsFile()), 1), trackOne);
+        window.reset();
+    }
+}
+
+// 停止して先頭へ stands below 停止, stops a playing disc at the start of the
+// track it plays, shows it stopped, and play then starts that track.
+TEST_F(LyricsMenuTest, StopToStartStopsAtTheStartOfTheTrackPlaying)
+{
+    open();
+    stopToStart = qorv::AddStopToStart(*window, cd);
+    QStringList items;
+    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("m03"))->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("再生(&P)"), QStringLiteral("停止(&S)"),
+                                  QStringLiteral("停止して先頭へ(&T)"), QStringLiteral("-"),
+                                  QStringLiteral("Velmora Support System の終了(&X)")}));
+
+    window->commandMusicList(2)->click();
+    device.setPosition("03:01:10:40");
+    device.clearCommands();
+    stopToStart->trigger();
+    EXPECT_EQ(device.commands(), (std::vector<std::string>{"status cdaudio position", "stop cdaudio",
+                                                            "seek cdaudio to 03:00:00:00"}));
+    EXPECT_EQ(cd.GetStatusCD().c_str(), std::string("03:00:00:00"));
+    EXPECT_TRUE(window->commandPlay()->isEnabled());
+    EXPECT_FALSE(window->commandTeishi()->isEnabled());
+
+    // No disc: said, and nothing sent but the question.
+    device.removeReply("status cdaudio position");
+    device.clearCommands();
+    stopToStart->trigger();
+    EXPECT_EQ(device.commands(), (std::vector<std::string>{"status cdaudio position"}));
+    EXPECT_TRUE(notice().startsWith(QStringLiteral("ディスクがないため"))) << notice().toStdString();
 }
 
 TEST_F(LyricsMenuTest, ExportsTheTrackInTheChosenFormat)

@@ -85,7 +85,7 @@ std::uint32_t CdAudioDevice::execute(const Words& words, std::string& text)
         return kMissingCommandString;
     const std::string& verb = words[0];
     if (verb != "open" && verb != "close" && verb != "play" && verb != "stop" && verb != "pause"
-        && verb != "status" && verb != "set")
+        && verb != "seek" && verb != "status" && verb != "set")
         return kUnrecognizedCommand;
     if (words.size() < 2 || words[1] != "cdaudio")
         return kInvalidDeviceName;
@@ -94,6 +94,8 @@ std::uint32_t CdAudioDevice::execute(const Words& words, std::string& text)
         return status(words, text);
     if (verb == "play")
         return play(words);
+    if (verb == "seek")
+        return seek(words);
     if (verb == "set")
         return set(words);
     if (words.size() > 2)
@@ -199,6 +201,23 @@ std::uint32_t CdAudioDevice::play(const Words& words)
         break;
     }
     return kHardware;
+}
+
+std::uint32_t CdAudioDevice::seek(const Words& words)
+{
+    if (words.size() < 3)
+        return kMissingParameter;
+    if (words[2] != "to" || words.size() > 4)
+        return kUnrecognizedKeyword;
+    if (words.size() == 3)
+        return kMissingParameter;
+    if (!haveDisc(true))
+        return kDeviceNotReady;
+    std::int32_t lsn = 0;
+    if (const std::uint32_t code = parsePosition(words[3], lsn); code != 0)
+        return code;
+    player_.seek(lsn);
+    return 0;
 }
 
 std::uint32_t CdAudioDevice::set(const Words& words)

@@ -26,7 +26,8 @@ namespace qorv {
 //   status cdaudio mode              "playing", "stopped" or "not ready"
 //   status cdaudio media present     "true" or "false"
 //   status cdaudio time format       "msf" or "tmsf"
-// Commands: open, close, play [from P], stop, pause (as stop),
+// Commands: open, close, play [from P], stop, pause (as stop), seek to P
+// (stops and stands at P, so that a later "play cdaudio" starts there),
 // set time format msf|tmsf. Commands that need a disc fail with 276 when there
 // is none; "open" and "play" look for one again (a disc put back, an image
 // restored).
@@ -58,6 +59,7 @@ private:
     std::uint32_t status(const Words& words, std::string& text);
     std::uint32_t trackLength(const std::string& number, std::string& text);
     std::uint32_t play(const Words& words);
+    std::uint32_t seek(const Words& words);
     std::uint32_t set(const Words& words);
     // False when there is no disc, or the player lost it; `reopen` first looks
     // for a disc again.

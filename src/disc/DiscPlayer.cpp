@@ -159,6 +159,12 @@ void DiscPlayer::stop()
     halt();
 }
 
+void DiscPlayer::seek(std::int32_t lsn)
+{
+    halt();
+    stoppedAt_ = lsn;
+}
+
 // Ends playback without touching the stopped position.
 void DiscPlayer::halt()
 {

@@ -34,6 +34,8 @@ public:
     PlayResult play(std::int32_t lsn);
     // Stops; the position stays on the sector being heard.
     void stop();
+    // Stops, and stands at `lsn`: the next play() from the position starts there.
+    void seek(std::int32_t lsn);
 
     // Speed and key, for this play (within about 100 ms, without a gap) and
     // the ones after it. Off the plain tempo the disc's samples pass through

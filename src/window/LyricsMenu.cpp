@@ -110,10 +110,8 @@ LyricsMenu::LyricsMenu(FormMain& window, CdAudio& cd)
 
 int LyricsMenu::currentTrack()
 {
-    std::string mode;
-    cd_.SendMciString("status cdaudio mode", mode);
-    if (mode.rfind("playing", 0) != 0)
-        return 1;
+    // Where the device stands, whether it plays or not: the track the
+    // window's clock shows, as the sing-along view does.
     const int track = cd_.GetNowTrack();
     return track > 0 ? track : 1;
 }

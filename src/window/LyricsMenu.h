@@ -20,8 +20,8 @@ namespace qorv {
 class CdAudio;
 class FormMain;
 
-// The 歌詞(&L) menu: lyrics files in and out of the track now playing (track
-// 1 when stopped), and the lyrics entry box. Made beside FormMain, which it
+// The 歌詞(&L) menu: lyrics files in and out of the track the window shows
+// (the one playing, paused or stopped on), and the lyrics entry box. Made beside FormMain, which it
 // reaches only through its public face; results and warnings go to the
 // window's notice bar.
 class LyricsMenu : public QObject {
@@ -54,7 +54,9 @@ public:
     void exportFile();
     void enterLines();
 
-    // The track the menu works on: the one playing, else track 1.
+    // The track the menu works on: the one the device stands on, playing,
+    // paused or stopped (a track button plays its track; 停止して先頭へ
+    // stops at a track's start); track 1 when the device gives none.
     int currentTrack();
 
 private:

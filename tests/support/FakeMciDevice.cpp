@@ -8,13 +8,11 @@ namespace qorv::test {
 namespace {
 
 constexpr std::string_view kPlayFrom = "play cdaudio from ";
+constexpr std::string_view kSeekTo = "seek cdaudio to ";
 
-// "play cdaudio from TT:MM:SS:FF" for a track from 1 to `tracks`.
-bool PlaysFrom(std::string_view command, int tracks)
+// "TT:MM:SS:FF" for a track from 1 to `tracks`.
+bool IsTrackPosition(std::string_view at, int tracks)
 {
-    if (command.substr(0, kPlayFrom.size()) != kPlayFrom)
-        return false;
-    const std::string_view at = command.substr(kPlayFrom.size());
     if (at.size() != 11 || at[2] != ':' || at[5] != ':' || at[8] != ':')
         return false;
     for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 9u, 10u})
@@ -24,14 +22,26 @@ bool PlaysFrom(std::string_view command, int tracks)
     return track >= 1 && track <= tracks;
 }
 
+// The TMSF position after "play cdaudio from " or "seek cdaudio to ", for a
+// track from 1 to `tracks`; empty for any other command.
+std::string_view MovesTo(std::string_view command, int tracks)
+{
+    for (const std::string_view verb : {kPlayFrom, kSeekTo})
+        if (command.substr(0, verb.size()) == verb) {
+            const std::string_view at = command.substr(verb.size());
+            return IsTrackPosition(at, tracks) ? at : std::string_view();
+        }
+    return {};
+}
+
 } // namespace
 
 std::uint32_t FakeMciDevice::sendString(std::string_view command, char* answer, unsigned answerLength)
 {
     commands_.emplace_back(command);
     const auto found = replies_.find(command);
-    if (found == replies_.end() && PlaysFrom(command, trackCount_)) {
-        setPosition(std::string(command.substr(kPlayFrom.size())));
+    if (const std::string_view at = MovesTo(command, trackCount_); found == replies_.end() && !at.empty()) {
+        setPosition(std::string(at));
         if (answerLength > 0)
             answer[0] = '\0';
         return 0;

@@ -27,8 +27,9 @@ public:
     void removeReply(const std::string& command);
 
     // Scripts a disc: track count, length and position answers. The disc
-    // also takes "play cdaudio from TT:MM:SS:FF" (time format TMSF) for any
-    // of its tracks, and then stands at that position.
+    // also takes "play cdaudio from TT:MM:SS:FF" and "seek cdaudio to
+    // TT:MM:SS:FF" (time format TMSF) for any of its tracks, and then stands
+    // at that position.
     void insertDisc(int trackCount, const std::string& length, const std::string& position = "01:00:00:00");
     void setPosition(const std::string& position);
 
