@@ -83,14 +83,15 @@ TEST_F(PulseAudioPathTest, TheSinkHearsTheDiscAndThePositionFollowsWhatIsHeard)
     CdAudioDevice& device = *this->device;
 
     ASSERT_TRUE(sink.startRecording(error)) << error;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the recorder is connected
     std::uint32_t code = 1;
     send(device, "play cdaudio", &code);
     ASSERT_EQ(code, 0u);
     const std::vector<PositionSample> samples = samplePositionsWhilePlaying(device);
     EXPECT_EQ(send(device, "status cdaudio mode"), "stopped");
     EXPECT_EQ(send(device, "status cdaudio position"), "00:04:74"); // the last sector, 224
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The recording of the half second after the stop, whose start holds the
+    // tail: as long as the recorder takes to deliver it, not a fixed pause.
+    EXPECT_TRUE(sink.waitUntilRecorded(PulseNullSink::steadySeconds() + 0.5)) << "the recorder fell behind";
     const PulseNullSink::Recording recording = sink.stopRecording();
 
     // The recording holds the disc's frames in one unbroken run to the very
@@ -143,10 +144,9 @@ TEST_F(PulseAudioPathTest, EachRecordingOfOneSinkComparesItsOwnSamples)
 
     for (int play = 1; play <= 2; ++play) {
         ASSERT_TRUE(sink.startRecording(error)) << error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         send(device, "play cdaudio from 00:02:00");
         const std::vector<PositionSample> samples = samplePositionsWhilePlaying(device);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(sink.waitUntilRecorded(PulseNullSink::steadySeconds() + 0.4)) << "the recorder fell behind";
         const PulseNullSink::Recording recording = sink.stopRecording();
         const std::vector<double> errors = PositionErrorsMs(recording, samples);
         // 2 s of sound sampled every 20 ms or so; the output's start-up

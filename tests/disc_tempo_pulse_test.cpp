@@ -90,7 +90,6 @@ TEST(TempoOnTheSink, SlowAndShiftedPlaysLastAndSoundAsAskedAndThePositionFollows
     ASSERT_NE(device.tempoControl(), nullptr);
 
     ASSERT_TRUE(sink.startRecording(error)) << error;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<Play> plays{{{1.0, 0}, {}}, {{0.5, 0}, {}}, {{0.75, 0}, {}}, {{1.0, 3}, {}}};
     for (Play& play : plays) {
         device.tempoControl()->setTempo(play.tempo);
@@ -102,8 +101,10 @@ TEST(TempoOnTheSink, SlowAndShiftedPlaysLastAndSoundAsAskedAndThePositionFollows
             play.reports.push_back({(before + PulseNullSink::steadySeconds()) / 2, disc});
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // Half a second of quiet between the plays.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    EXPECT_TRUE(sink.waitUntilRecorded(PulseNullSink::steadySeconds())) << "the recorder fell behind";
     const PulseNullSink::Recording recording = sink.stopRecording();
     const std::vector<std::int16_t>& r = recording.samples;
     const std::size_t frames = r.size() / 2;

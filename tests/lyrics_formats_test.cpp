@@ -15,6 +15,14 @@
 #include <string>
 #include <vector>
 
+namespace qorv::lyrics {
+void PrintTo(const Reading& reading, std::ostream* out)
+{
+    *out << "{line " << reading.line << ", from " << reading.first << ", " << reading.count << " characters, \""
+         << reading.text << "\"}";
+}
+} // namespace qorv::lyrics
+
 namespace {
 
 using namespace qorv::lyrics;
@@ -122,6 +130,7 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
         Format format;
         std::vector<Expected> lines;
         std::vector<int> noteLines; // lines that the reader reports
+        std::vector<Reading> readings = {};
     } cases[] = {
         {"every stamp form", "[00:01]a\n[00:02.5]b\n[00:03.250]c\n[00:00:04.00]d\n", Format::Lrc,
          {{"a", f(1000), {}}, {"b", f(2500), {}}, {"c", f(3250), {}}, {"d", f(4000), {}}}, {}},
@@ -151,6 +160,11 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
          {{"ab", f(1000), {f(3000), f(3000)}}}, {1}},
         {"a '<' that opens no stamp is text", "[00:01.00]<00:01.00>I <3 <you>\n", Format::EnhancedLrc,
          {{"I <3 <you>", f(1000), std::vector<int>(10, f(1000))}}, {}},
+        {"word stamps written as time tags inside the line",
+         "[00:01.000]はる [00:02.000]なつ[00:03.000] あき[00:04.000]\n[00:05.00][intro]\n", Format::EnhancedLrc,
+         {{"はる なつ あき", f(1000), {f(1000), f(1000), f(1000), f(2000), f(2000), f(2000), f(3000), f(3000)}},
+          {"[intro]", f(5000), {}}},
+         {}},
         {"a malformed word stamp skips the line", "[00:01.00]<00:0x.00>a\n[00:02.00]b\n", Format::Lrc,
          {{"b", f(2000), {}}}, {1}},
         {"ASS karaoke with a lead-in, \\kf and \\N",
@@ -158,6 +172,25 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
          "Text\nComment: 0,0:00:00.00,0:00:01.00,Default,,0,0,0,,skip\n"
          "Dialogue: 0,0:00:01.00,0:00:05.00,Default,,0,0,0,,{\\k50}{\\kf30\\b1}あ,い{\\k20}\\Nう\n",
          Format::Ass, {{"あ,い う", f(1000), {f(1500), f(1500), f(1500), f(1500), f(1800)}}}, {}},
+        {"ASS \\K and \\kf turn red at their start; a line read ahead on another layer waits for the one it overlaps",
+         "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+         "Dialogue: 0,0:00:01.00,0:00:05.00,Default,,0,0,0,,{\\K100}か{\\kf100}ら{\\K100}す\n"
+         "Dialogue: 1,0:00:02.00,0:00:07.00,Default,,0,0,0,,{\\k300}{\\k100}上\n",
+         Format::Ass, {{"からす", f(1000), {f(1000), f(2000), f(3000)}}, {"上", f(5000), {f(5000)}}}, {}},
+        {"an ASS line drawn again on another layer with the same Start and End is read once, karaoke kept",
+         "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+         "Dialogue: 0,0:00:01.00,0:00:03.00,Outline,,0,0,0,,{\\bord4}あい\n"
+         "Dialogue: 1,0:00:01.00,0:00:03.00,Default,,0,0,0,,{\\k50}あ{\\k50}い\n"
+         "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\k50}う\n",
+         Format::Ass, {{"あい", f(1000), {f(1000), f(1500)}}, {"う", f(3000), {f(3000)}}}, {3}},
+        {"an ASS line sung over the one before cuts it short, and says so",
+         "[Events]\nDialogue: 0,0:00:01.00,0:00:05.00,Default,,0,0,0,,{\\k100}あ{\\k300}い\n"
+         "Dialogue: 1,0:00:01.50,0:00:04.00,Default,,0,0,0,,{\\k50}う\n",
+         Format::Ass, {{"あい", f(1000), {f(1000), f(2000)}}, {"う", f(1500), {f(1500)}}}, {3}},
+        {"ASS furigana: the text before each bar, the readings kept apart",
+         "[Events]\nDialogue: 0,0:00:01.00,0:00:05.00,Default,,0,0,0,, {\\k50}空|そら{\\k50}を {\\k50}飛|と{\\k50}#|ぶ{\\k50}a | b\n",
+         Format::Ass, {{"空を 飛a | b", f(1000), {f(1000), f(1500), f(1500), f(2000), f(3000), f(3000), f(3000), f(3000), f(3000)}}},
+         {2}, {{0, 0, 1, "そら"}, {0, 3, 1, "とぶ"}}},
         {"ASS lines out of order are sorted; malformed Dialogue skipped",
          "[Events]\nDialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,b\nDialogue: 0,0:00:02.00,0:00:03.00,Default,,0,0,0,,a\n"
          "Dialogue: 0,9:x,0:00:03.00,Default,,0,0,0,,c\n",
@@ -167,8 +200,8 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
         const ParsedLyrics parsed = ParseLyricsFile(c.file);
         ASSERT_FALSE(parsed.error) << c.name << ": " << parsed.error->reason;
         EXPECT_EQ(parsed.format, c.format) << c.name;
-        ASSERT_EQ(parsed.lines.size(), c.lines.size()) << c.name;
-        for (std::size_t n = 0; n < c.lines.size(); ++n) {
+        EXPECT_EQ(parsed.lines.size(), c.lines.size()) << c.name;
+        for (std::size_t n = 0; n < std::min(c.lines.size(), parsed.lines.size()); ++n) {
             EXPECT_EQ(parsed.lines[n].text, c.lines[n].text) << c.name << " line " << n;
             EXPECT_EQ(parsed.lines[n].start, c.lines[n].start) << c.name << " line " << n;
             EXPECT_EQ(parsed.lines[n].charTimes, c.lines[n].charTimes) << c.name << " line " << n;
@@ -179,6 +212,7 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
             EXPECT_FALSE(note.reason.empty() || note.reasonJa.empty()) << c.name;
         }
         EXPECT_EQ(noteLines, c.noteLines) << c.name;
+        EXPECT_EQ(parsed.readings, c.readings) << c.name;
     }
 }
 
@@ -195,6 +229,9 @@ TEST(LyricsImport, ReadsEveryEncodingAndRefusesWhatIsNoLyrics)
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + lrc, "UTF-8"},
         {"UTF-16LE", qorv::test::Utf16Bytes(u"[00:01.00]十ソ表ｶﾅ\n", false), "UTF-16LE"},
         {"UTF-16BE", qorv::test::Utf16Bytes(u"[00:01.00]十ソ表ｶﾅ\n", true), "UTF-16BE"},
+        {"UTF-16LE without a byte-order mark", qorv::test::Utf16Bytes(u"[00:01.00]十ソ表ｶﾅ\n", false).substr(2), "UTF-16LE"},
+        {"UTF-16BE without a byte-order mark", qorv::test::Utf16Bytes(u"[00:01.00]十ソ表ｶﾅ\n", true).substr(2), "UTF-16BE"},
+        {"NULs on one side that make no UTF-16", std::string("\x41\x00\x01\xD8", 4), "binary"},
         {"Shift_JIS", qorv::cp932::Encode(lrc), "Shift_JIS"},
         {"empty", "", "empty"},
         {"blanks only", " \r\n\t\n", "empty"},

@@ -277,6 +277,47 @@ TEST(ProfileIndex, SetLaterReadsAndSavesAsSet)
     }
 }
 
+// Removals noted beside the text (removeLater) read as removeKeys leaves
+// the file at every step, mixed with values noted before and after them,
+// and settle into the bytes that set and removeKeys give in the same order:
+// a key removed and set again goes where a new key goes, a removal of a key
+// that is not there changes nothing, every line of a repeated key goes.
+TEST(ProfileIndex, RemoveLaterReadsAndSavesAsRemoveKeys)
+{
+    const std::string sections[] = {"", "s", "S", "t", "new", "ゾ"};
+    const std::string keys[] = {"k", "K", "S0-0", "ソ", "n1", "n2"};
+    const std::string values[] = {"", "1", "表示ソ", std::string(300, 'x')};
+    std::mt19937 random(31);
+    for (int n = 0; n < 300; ++n) {
+        const std::string bytes = RandomFile(random);
+        ProfileFile now{std::string(bytes)};
+        ProfileFile later{std::string(bytes)};
+        const bool many = n % 2 == 1; // enough values in a run to settle in one pass
+        for (int step = 0; step < (many ? 160 : 40); ++step) {
+            const std::string& section = sections[random() % std::size(sections)];
+            const std::string& key = keys[random() % std::size(keys)];
+            const unsigned action = random() % 5;
+            if (action < 2) {
+                const std::string& value = values[random() % std::size(values)];
+                now.set(section, key, value);
+                later.setLater(section, key, value);
+            } else if (action == 2 && (!many || random() % 8 == 0)) {
+                now.removeKeys(section, [&](std::string_view name) { return Fold(std::string(name)) == Fold(key); });
+                later.removeLater(section, key);
+            } else {
+                ASSERT_EQ(later.read(section, key), now.read(section, key))
+                    << "file " << n << " step " << step << ": [" << section << "] " << key;
+            }
+            if (!many && random() % 25 == 0)
+                later.settle();
+        }
+        std::string scratchNow;
+        std::string scratchLater;
+        ASSERT_EQ(later.fileBytes(scratchLater), now.fileBytes(scratchNow)) << "file " << n;
+        EXPECT_EQ(later.laterValueCount(), 0u);
+    }
+}
+
 // The places where a text built in one pass could differ from set after
 // set: a last line without a line ending (a key's, a header's, an empty
 // value's), new keys and new sections behind it, a key replaced right where

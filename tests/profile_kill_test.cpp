@@ -31,8 +31,10 @@ using test::WriteBytes;
 constexpr int kMaxEdits = 100000;
 const std::string kSection = "52:37:45-1";
 
-// Shared with the child: how many edits it has made, and when each was made.
+// Shared with the child: how many edits it has begun and made, and when each
+// was made. A kill between the two may find the edit begun already on disk.
 struct Burst {
+    std::atomic<int> begun;
     std::atomic<int> made;
     std::int64_t madeAtNs[kMaxEdits];
 };
@@ -56,6 +58,7 @@ std::string Value(int i)
 {
     SetSaveMode(path, SaveMode::Background);
     for (int i = 0; i < kMaxEdits; ++i) {
+        burst.begun.store(i + 1);
         WriteIniString(kSection, Key(i), Value(i), path);
         burst.madeAtNs[i] = NowNs();
         burst.made.store(i + 1);
@@ -83,6 +86,7 @@ TEST(KilledWhileSavingInTheBackground, LeavesTheOldFileOrAPrefixOfTheEdits)
     std::vector<double> oldestLostMs;
     for (int trial = 0; trial < kTrials; ++trial) {
         WriteBytes(path, base);
+        burst->begun.store(0);
         burst->made.store(0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -93,6 +97,7 @@ TEST(KilledWhileSavingInTheBackground, LeavesTheOldFileOrAPrefixOfTheEdits)
         const std::int64_t killedAt = NowNs();
         int status = 0;
         ::waitpid(child, &status, 0);
+        const int begun = burst->begun.load();
         const int made = burst->made.load();
 
         // The edits on disk: S0-0 to S0-(m-1), exactly as saving them one
@@ -100,19 +105,19 @@ TEST(KilledWhileSavingInTheBackground, LeavesTheOldFileOrAPrefixOfTheEdits)
         const std::string now = ReadBytes(path);
         const ProfileFile onDisk{std::string(now)};
         int m = 0;
-        while (m <= made && onDisk.read(kSection, Key(m)))
+        while (m <= begun && onDisk.read(kSection, Key(m)))
             ++m;
         ProfileFile expected{std::string(base)};
         for (int i = 0; i < m; ++i)
             expected.set(kSection, Key(i), Value(i));
         std::string scratch;
-        if (now != expected.fileBytes(scratch) || m > made) {
+        if (now != expected.fileBytes(scratch) || m > begun) {
             ++corrupt;
             ADD_FAILURE() << "trial " << trial << ": " << now.size() << " bytes, not the old file with " << m
-                          << " of the " << made << " edits";
+                          << " of the " << begun << " edits begun";
             continue;
         }
-        lost.push_back(made - m);
+        lost.push_back(std::max(made - m, 0));
         if (m < made)
             oldestLostMs.push_back(static_cast<double>(killedAt - burst->madeAtNs[m]) / 1e6);
     }

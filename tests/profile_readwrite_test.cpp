@@ -1,13 +1,16 @@
 #include "profile/Profile.h"
 #include "profile/ProfileCache.h"
 #include "profile/ProfileFile.h"
+#include "profile/ProfileSaving.h"
 #include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,59 @@ TEST(EditIniSection, RemovesOnlyTheKeyLines)
         ASSERT_TRUE(EditIniSection("s", {}, [](std::string_view key) { return key == "k"; }, path)) << c.name;
         EXPECT_EQ(ReadBytes(path), c.after) << c.name;
     }
+}
+
+// Keys removed by name, saved at once or by the writer thread, leave the
+// bytes that the removal by predicate leaves; a name matches as a read
+// matches it, ASCII case aside.
+TEST(EditIniSection, RemovesKeysByNameAsByPredicate)
+{
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"plain", "[s]\r\nk=1\r\nj=2\r\n[t]\r\nk=3\r\n", "[s]\r\nj=2\r\n[t]\r\nk=3\r\n"},
+        {"repeated key, other case", "[s]\r\nK=1\r\nj=2\r\nk=3\r\n", "[s]\r\nj=2\r\n"},
+        {"blank LF line after a lone CR", "[s]\rk=v\n\nj=1\r", "[s]\r\n\nj=1\r"},
+        {"no such key", "[s]\r\nj=2", "[s]\r\nj=2"},
+    };
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    for (const SaveMode mode : {SaveMode::Immediate, SaveMode::Background}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == SaveMode::Background ? ", in the background" : ""));
+            WriteBytes(path, c.before);
+            SetSaveMode(path, mode);
+            ASSERT_TRUE(EditIniSection("S", {}, std::vector<std::string>{"K"}, path));
+            EXPECT_EQ(ReadIniString("s", "k", "gone", path), "gone");
+            std::string error;
+            ASSERT_TRUE(FlushIniFile(path, std::chrono::seconds(10), error)) << error;
+            EXPECT_EQ(ReadBytes(path), c.after);
+            SetSaveMode(path, SaveMode::Immediate);
+        }
+    }
+}
+
+// Reads checked once per tick: an edit another program saves in the middle
+// of a tick is seen from the next tick on, and a write goes on top of it at
+// once, never on top of the copy read before it.
+TEST(ReadIniString, ChecksOncePerTickSeeAnOutsideEditByTheNextTick)
+{
+    ScratchFolder folder;
+    const std::string path = folder.file("qorv.qlt");
+    WriteBytes(path, "[s]\r\nk=old\r\n");
+    CheckIniFilesPerTick(true);
+    EXPECT_EQ(ReadIniString("s", "k", "", path), "old");
+    WriteBytes(path, "[s]\r\nk=new\r\n"); // the same size, as another program saves it
+    NextIniReadTick();
+    EXPECT_EQ(ReadIniString("s", "k", "", path), "new");
+
+    WriteBytes(path, "[s]\r\nk=third\r\n");
+    ASSERT_TRUE(WriteIniString("s", "j", "1", path));
+    EXPECT_EQ(ReadBytes(path), "[s]\r\nk=third\r\nj=1\r\n");
+    EXPECT_EQ(ReadIniString("s", "k", "", path), "third");
+    CheckIniFilesPerTick(false);
 }
 
 // Many writes into one file through the cache, which shifts its offsets after

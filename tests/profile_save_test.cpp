@@ -1,6 +1,7 @@
 #include "profile/Profile.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
+#include "support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace qorv;
+using test::RunAsOrdinaryUser;
 using test::ReadBytes;
 using test::ScratchFolder;
 using test::WriteBytes;
@@ -124,17 +126,19 @@ TEST(WriteIniString, FailureReturnsFalseWithAReasonAndLeavesNoTrace)
     EXPECT_EQ(LastWriteIniError(), "");
 }
 
+// The save runs as an ordinary user (root's permissions would let it write).
 TEST(WriteIniString, ReadOnlyFolderLeavesTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     ScratchFolder folder;
     const std::string path = folder.file("qorv.qlt");
     WriteBytes(path, "[s]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-    EXPECT_FALSE(WriteIniString("s", "k", "2", path));
+    const std::optional<std::string> error = RunAsOrdinaryUser([&] {
+        return WriteIniString("s", "k", "2", path) ? std::string("saved") : LastWriteIniError();
+    });
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_NE(LastWriteIniError().find("cannot open the lock file"), std::string::npos) << LastWriteIniError();
+    ASSERT_TRUE(error) << "the ordinary user's save did not run";
+    EXPECT_NE(error->find("cannot open the lock file"), std::string::npos) << *error;
     EXPECT_EQ(ReadBytes(path), "[s]\r\nk=1\r\n");
     EXPECT_EQ(ReadIniString("s", "k", "", path), "1");
 }

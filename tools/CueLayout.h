@@ -5,6 +5,7 @@
 
 #include "disc/CdFormat.h"
 #include "disc/ImageDisc.h"
+#include "identity/DiscSections.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,8 @@ struct CueLayout {
     long leadOutLsn = 0;
     // "status cdaudio length": lead-out - first track - 1 frame, as MM:SS:FF.
     std::string discKey() const { return FramesToMsf(leadOutLsn - trackStartLsns.front() - 1); }
+    // What chooses the disc's sections in a data file (its ID included).
+    DiscIdentity identity;
 };
 
 // The table of contents the device reads from the image, or nothing (with
@@ -41,6 +44,7 @@ inline std::optional<CueLayout> ReadCueLayout(const std::string& cuePath, std::s
     for (const DiscTrack& track : disc->toc().tracks)
         layout.trackStartLsns.push_back(track.startLsn);
     layout.leadOutLsn = disc->toc().leadoutLsn;
+    layout.identity = IdentityOf(disc->toc());
     if (disc->toc().tracks.front().number != 1) {
         error = cuePath + " has no tracks numbered from 1";
         return std::nullopt;

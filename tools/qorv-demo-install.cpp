@@ -77,9 +77,10 @@ public:
         if (!layout)
             return false;
         m_demoLyrics = (m_demoDir / "qorv-demo.qlt").string();
-        m_discKey = layout->discKey();
-        if (!HasKey(m_discKey, "Title", m_demoLyrics)) {
-            error = m_demoLyrics + " holds no disc " + m_discKey + " (was it made from " + cue.string() + "?)";
+        m_identity = layout->identity;
+        m_demo = qorv::ChooseDiscSections(m_demoLyrics, m_identity);
+        if (!HasKey(m_demo.disc, "Title", m_demoLyrics)) {
+            error = m_demoLyrics + " holds no disc " + m_demo.disc + " (was it made from " + cue.string() + "?)";
             return false;
         }
         return setImage(cue, error) && addLyrics(layout->trackStartLsns.size(), error);
@@ -114,14 +115,14 @@ private:
         return true;
     }
 
-    // Takes one key from the demo's lyrics, when present there and missing in
-    // the user's, into the section's pending keys.
-    void copyKey(const std::string& section, const std::string& key)
+    // Takes one key of the demo's section `section`, when present there and
+    // missing in the user's section `into`, into the pending keys.
+    void copyKey(const std::string& section, const std::string& into, const std::string& key)
     {
         const std::string value = qorv::ReadIniString(section, key, kMissing, m_demoLyrics);
         if (value == kMissing)
             return;
-        if (HasKey(section, key, m_lyrics)) {
+        if (HasKey(into, key, m_lyrics)) {
             ++m_kept;
             return;
         }
@@ -149,27 +150,35 @@ private:
         m_lyrics = m_files.lyricsFile();
         if (!ReadableOrMissing(m_lyrics, error))
             return false;
-        copyKey(m_discKey, "Title");
-        if (!savePending(m_discKey, error))
+        const qorv::DiscSections target = qorv::ChooseDiscSections(m_lyrics, m_identity);
+        copyKey(m_demo.disc, target.disc, "Title");
+        if (!m_pending.empty() && !makeFolderFor(m_lyrics, error))
+            return false;
+        if (!m_pending.empty() && !qorv::ClaimDiscSections(target, m_lyrics)) {
+            error = "cannot claim [" + target.disc + "] in " + m_lyrics + ": " + qorv::LastWriteIniError();
+            return false;
+        }
+        if (!savePending(target.disc, error))
             return false;
         for (std::size_t t = 1; t <= trackCount; ++t) {
-            const std::string section = m_discKey + "-" + std::to_string(t);
-            copyKey(section, "Title");
+            const std::string section = m_demo.track(static_cast<int>(t));
+            const std::string into = target.track(static_cast<int>(t));
+            copyKey(section, into, "Title");
             // Lines run while the demo has a text or a time for them; the
             // characters of a line while it has their times.
             for (int n = 0; HasKey(section, "W" + std::to_string(n), m_demoLyrics) ||
                             HasKey(section, "T" + std::to_string(n), m_demoLyrics);
                  ++n) {
                 const std::string line = std::to_string(n);
-                copyKey(section, "W" + line);
-                copyKey(section, "T" + line);
+                copyKey(section, into, "W" + line);
+                copyKey(section, into, "T" + line);
                 for (int k = 0; HasKey(section, "S" + line + "-" + std::to_string(k), m_demoLyrics); ++k)
-                    copyKey(section, "S" + line + "-" + std::to_string(k));
+                    copyKey(section, into, "S" + line + "-" + std::to_string(k));
             }
-            if (!savePending(section, error))
+            if (!savePending(into, error))
                 return false;
         }
-        std::cout << "qorv-demo-install: disc " << m_discKey << " in " << m_lyrics << ": " << m_added << " keys added, "
+        std::cout << "qorv-demo-install: disc " << target.disc << " in " << m_lyrics << ": " << m_added << " keys added, "
                   << m_kept << " already there kept\n";
         return true;
     }
@@ -184,7 +193,8 @@ private:
     fs::path m_demoDir;
     std::string m_demoLyrics;
     std::string m_lyrics;
-    std::string m_discKey;
+    qorv::DiscIdentity m_identity;
+    qorv::DiscSections m_demo; // the demo's sections in its own data file
     std::vector<std::pair<std::string, std::string>> m_pending; // keys of one section, not saved yet
     int m_added = 0;
     int m_kept = 0;

@@ -1,6 +1,10 @@
 // qorv-lyrics: takes a track's lyrics and times out of the lyrics data file
 // as LRC, Enhanced LRC, ASS karaoke or plain text, and brings such files in.
 
+#include "disc/Disc.h"
+#include "disc/DiscIds.h"
+#include "disc/OpenImage.h"
+#include "identity/DiscSections.h"
 #include "lyrics/LyricsExport.h"
 #include "lyrics/LyricsFile.h"
 #include "lyrics/LyricsImport.h"
@@ -23,11 +27,13 @@ constexpr int kExitBadInput = 2;
 
 int Usage()
 {
-    std::cerr << "usage: qorv-lyrics export [--format lrc|elrc|ass|txt] DATAFILE DISCKEY TRACK [OUTFILE]\n"
-                 "       qorv-lyrics export --all [--format lrc|elrc|ass|txt] DATAFILE DISCKEY DIR\n"
-                 "       qorv-lyrics import [--replace] DATAFILE DISCKEY TRACK INFILE\n"
+    std::cerr << "usage: qorv-lyrics export [--image FILE] [--format lrc|elrc|ass|txt] DATAFILE DISCKEY TRACK [OUTFILE]\n"
+                 "       qorv-lyrics export --all [--image FILE] [--format lrc|elrc|ass|txt] DATAFILE DISCKEY DIR\n"
+                 "       qorv-lyrics import [--image FILE] [--replace] DATAFILE DISCKEY TRACK INFILE\n"
                  "Without OUTFILE (or with -) the lyrics go to standard output. The import's format\n"
-                 "is found from the file's content.\n";
+                 "is found from the file's content. DISCKEY is the disc's length key MM:SS:FF; with\n"
+                 "--image the disc image (or rip) names the disc, its sections chosen by its ID as the\n"
+                 "program chooses them, and DISCKEY may be left out.\n";
     return kExitBadInput;
 }
 
@@ -63,6 +69,7 @@ std::optional<int> TrackNumber(const std::string& text)
 // The options of a command, and its other arguments in order.
 struct Arguments {
     std::optional<std::string> format;
+    std::optional<std::string> image;
     bool all = false;
     bool replace = false;
     std::vector<std::string> rest;
@@ -78,6 +85,10 @@ Arguments Parse(const std::vector<std::string>& args)
             parsed.format = args[++i];
         else if (arg.starts_with("--format="))
             parsed.format = arg.substr(9);
+        else if (arg == "--image" && i + 1 < args.size())
+            parsed.image = args[++i];
+        else if (arg.starts_with("--image="))
+            parsed.image = arg.substr(8);
         else if (arg == "--all")
             parsed.all = true;
         else if (arg == "--replace")
@@ -88,6 +99,62 @@ Arguments Parse(const std::vector<std::string>& args)
             parsed.rest.push_back(arg);
     }
     return parsed;
+}
+
+// The disc a command names: its sections, and the command's other arguments
+// (DATAFILE first) without the DISCKEY. With --image the image decides and
+// the DISCKEY, told from what follows by its form, may be missing; the tool
+// says when the key alone would have named another disc's sections.
+struct NamedDisc {
+    qorv::DiscSections sections;
+    std::vector<std::string> rest;
+};
+
+std::optional<NamedDisc> NameDisc(const Arguments& args, int& exitCode)
+{
+    NamedDisc named;
+    named.rest = args.rest;
+    std::optional<std::string> key;
+    if (named.rest.size() >= 2 && (!args.image || qorv::IsDiscKeyForm(named.rest[1]))) {
+        key = named.rest[1];
+        named.rest.erase(named.rest.begin() + 1);
+    }
+    if (named.rest.empty()) {
+        exitCode = Usage();
+        return std::nullopt;
+    }
+    const std::string& dataFile = named.rest[0];
+    if (!args.image) {
+        if (!key || key->empty()) {
+            exitCode = key ? Fail("the disc key is empty") : Usage();
+            return std::nullopt;
+        }
+        if (qorv::IsMusicBrainzDiscId(*key)) {
+            exitCode = Fail("a MusicBrainz ID names a disc only with --image (the ID alone tells not its length)");
+            return std::nullopt;
+        }
+        named.sections = qorv::ChooseDiscSections(dataFile, {*key, "", 0});
+        return named;
+    }
+    std::string reason;
+    const std::shared_ptr<qorv::Disc> disc = qorv::OpenImageDisc(*args.image, reason);
+    if (!disc) {
+        exitCode = Fail("cannot open the disc image " + *args.image + ": " + reason);
+        return std::nullopt;
+    }
+    std::string problem;
+    const qorv::DiscIdentity identity = qorv::IdentityOf(disc->toc(), &problem);
+    if (identity.musicBrainz.empty())
+        std::cerr << "qorv-lyrics: note: " << *args.image << ": no disc ID (" << problem
+                  << "); the disc is named by its length " << identity.lengthKey << " alone\n";
+    named.sections = qorv::ChooseDiscSections(dataFile, identity);
+    if (key && *key != identity.lengthKey && *key != identity.musicBrainz)
+        std::cerr << "qorv-lyrics: note: " << *key << " is not the disc of " << *args.image << " (" << identity.lengthKey
+                  << (identity.musicBrainz.empty() ? "" : " " + identity.musicBrainz) << "); the image decides\n";
+    if (key && !named.sections.plain() && *key == identity.lengthKey)
+        std::cerr << "qorv-lyrics: note: [" << *key << "] is another disc's of the same length; using [" << named.sections.disc
+                  << "] of " << *args.image << "\n";
+    return named;
 }
 
 lyrics::Format FormatFor(const std::optional<lyrics::Format>& chosen, const std::string& outFile)
@@ -131,19 +198,24 @@ int Export(const Arguments& args)
         if (!chosen)
             return Fail("unknown format " + *args.format + " (lrc, elrc, ass or txt)");
     }
+    int exitCode = 0;
+    const std::optional<NamedDisc> named = NameDisc(args, exitCode);
+    if (!named)
+        return exitCode;
+    const std::vector<std::string>& rest = named->rest;
+    const std::string& discKey = named->sections.disc;
     if (args.all) {
-        if (args.rest.size() != 3)
+        if (rest.size() != 2)
             return Usage();
-        return ExportAll(args.rest[0], args.rest[1], args.rest[2], chosen.value_or(lyrics::Format::Lrc));
+        return ExportAll(rest[0], discKey, rest[1], chosen.value_or(lyrics::Format::Lrc));
     }
-    if (args.rest.size() != 3 && args.rest.size() != 4)
+    if (rest.size() != 2 && rest.size() != 3)
         return Usage();
-    const std::string& dataFile = args.rest[0];
-    const std::string& discKey = args.rest[1];
-    const auto track = TrackNumber(args.rest[2]);
+    const std::string& dataFile = rest[0];
+    const auto track = TrackNumber(rest[1]);
     if (!track)
-        return Fail("track " + args.rest[2] + " is no track number (1 to 99)");
-    const std::string outFile = args.rest.size() == 4 ? args.rest[3] : "-";
+        return Fail("track " + rest[1] + " is no track number (1 to 99)");
+    const std::string outFile = rest.size() == 3 ? rest[2] : "-";
     const lyrics::Format format = FormatFor(chosen, outFile == "-" ? std::string() : outFile);
 
     const lyrics::TrackLyrics lyrics = lyrics::ReadTrackLyrics(dataFile, discKey, *track);
@@ -166,16 +238,20 @@ int Export(const Arguments& args)
 
 int Import(const Arguments& args)
 {
-    if (args.rest.size() != 4 || args.format || args.all)
+    if (args.format || args.all)
         return Usage();
-    const std::string& dataFile = args.rest[0];
-    const std::string& discKey = args.rest[1];
-    const std::string& inFile = args.rest[3];
-    const auto track = TrackNumber(args.rest[2]);
+    int exitCode = 0;
+    const std::optional<NamedDisc> named = NameDisc(args, exitCode);
+    if (!named)
+        return exitCode;
+    if (named->rest.size() != 3)
+        return Usage();
+    const std::string& dataFile = named->rest[0];
+    const std::string& discKey = named->sections.disc;
+    const std::string& inFile = named->rest[2];
+    const auto track = TrackNumber(named->rest[1]);
     if (!track)
-        return Fail("track " + args.rest[2] + " is no track number (1 to 99)");
-    if (discKey.empty())
-        return Fail("the disc key is empty");
+        return Fail("track " + named->rest[1] + " is no track number (1 to 99)");
 
     lyrics::Note error;
     const std::optional<std::string> bytes = lyrics::ReadLyricsFileBytes(inFile, error);
@@ -193,7 +269,7 @@ int Import(const Arguments& args)
     if (plan.replacesTimes && !args.replace)
         return Fail(dataFile + ": [" + plan.section + "] has times already; --replace replaces them (" + dataFile +
                     " is unchanged)");
-    if (!lyrics::SaveImport(plan, dataFile))
+    if (!qorv::ClaimDiscSections(named->sections, dataFile) || !lyrics::SaveImport(plan, dataFile))
         return Fail("cannot save " + dataFile + ": " + qorv::LastWriteIniError(), kExitSaveFailed);
     return 0;
 }

@@ -357,9 +357,10 @@ std::string CueText(const DemoDisc& disc, const std::string& binName)
     return cue.str();
 }
 
-bool WriteLyrics(const DemoDisc& disc, const std::string& discKey, const fs::path& path, std::string& error)
+bool WriteLyrics(const DemoDisc& disc, const qorv::DiscIdentity& identity, const fs::path& path, std::string& error)
 {
     const std::string file = path.string();
+    const qorv::DiscSections sections = qorv::ChooseDiscSections(file, identity);
     // Each section's keys in one save.
     std::vector<std::pair<std::string, std::string>> keys;
     const auto write = [&](const std::string& section) {
@@ -369,12 +370,16 @@ bool WriteLyrics(const DemoDisc& disc, const std::string& discKey, const fs::pat
         keys.clear();
         return saved;
     };
+    if (!qorv::ClaimDiscSections(sections, file)) {
+        error = "cannot write [" + sections.disc + "] to " + file + ": " + qorv::LastWriteIniError();
+        return false;
+    }
     keys.emplace_back("Title", disc.title);
-    if (!write(discKey))
+    if (!write(sections.disc))
         return false;
     for (std::size_t t = 0; t < disc.tracks.size(); ++t) {
         const Track& track = disc.tracks[t];
-        const std::string section = discKey + "-" + std::to_string(t + 1);
+        const std::string section = sections.track(static_cast<int>(t) + 1);
         keys.emplace_back("Title", track.title);
         std::vector<long> onsets; // frames from the track's INDEX 01
         for (long at = 0; const Sound& sound : track.sounds) {
@@ -430,7 +435,7 @@ bool MakeDemo(const std::string& sourcePath, const fs::path& outDir, std::string
     const fs::path lyrics = outDir / "qorv-demo.qlt";
     const fs::path fresh = lyrics.string() + ".new";
     fs::remove(fresh, ec);
-    if (!WriteLyrics(disc, layout->discKey(), fresh, error))
+    if (!WriteLyrics(disc, layout->identity, fresh, error))
         return false;
     fs::rename(fresh, lyrics, ec);
     if (ec) {

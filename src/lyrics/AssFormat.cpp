@@ -103,6 +103,50 @@ std::vector<Syllable> ReadSyllables(std::string_view text, int startCs, std::opt
     return syllables;
 }
 
+// Furigana markup in a karaoke syllable, as Aegisub writes it: "漢字|かんじ"
+// is the text 漢字 read かんじ, and a syllable "#|じ" goes on with the
+// reading of the one before and adds no text. The syllables keep the text
+// before the bar; what each reading covers comes back.
+struct SyllableReading {
+    std::size_t syllable; // index into the syllables
+    std::size_t last;     // the last syllable whose reading it holds
+    std::size_t skip;     // characters of the syllable before the ones read (blanks)
+    std::size_t count;    // characters read
+    std::string text;
+};
+
+std::vector<SyllableReading> TakeApartFurigana(std::vector<Syllable>& syllables)
+{
+    std::vector<SyllableReading> readings;
+    // Syllable 0 is the text before the first \k: no karaoke, no markup.
+    for (std::size_t s = 1; s < syllables.size(); ++s) {
+        std::string& text = syllables[s].text;
+        const std::size_t bar = text.find('|');
+        if (bar == std::string::npos)
+            continue;
+        const std::string base = text.substr(0, bar);
+        const std::string rest = text.substr(bar + 1);
+        const std::size_t lead = base.find_first_not_of(" \t");
+        const std::size_t blank = rest.find_first_of(" \t");
+        const std::string reading = rest.substr(0, blank);
+        const std::string tail = blank == std::string::npos ? std::string() : rest.substr(blank);
+        if (lead == std::string::npos || reading.empty() || base.find_last_not_of(" \t") + 1 != base.size())
+            continue; // "a | b", "x|": a bar of the text itself
+        if (base.substr(lead) == "#") {
+            if (readings.empty() || readings.back().last + 1 != s)
+                continue;
+            readings.back().text += reading;
+            readings.back().last = s;
+            text = base.substr(0, lead) + tail;
+            continue;
+        }
+        readings.push_back({s, s, SplitCharacters(base.substr(0, lead)).size(),
+                            SplitCharacters(base.substr(lead)).size(), reading});
+        text = base + tail;
+    }
+    return readings;
+}
+
 } // namespace
 
 std::string WriteAss(const TrackLyrics& lyrics)
@@ -156,6 +200,9 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
         std::optional<int> endCs;
         int number;
         std::string text;
+        std::vector<Syllable> syllables {};
+        std::vector<SyllableReading> readings {};
+        bool karaoke() const { return syllables.size() > 1; }
     };
     std::vector<Event> events;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -217,12 +264,81 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
             break;
         }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.startCs < b.startCs; });
-    for (const Event& event : events) {
-        bool reordered = false;
-        parsed.lines.push_back(LineFromSyllables(CentisecondsToFrames(event.startCs),
-                                                 ReadSyllables(event.text, event.startCs, event.endCs), reordered));
-        parsed.sourceLines.push_back(event.number);
+
+    // Events of the same start and end are one line drawn twice, on two
+    // layers (an outline under its fill, a second script over the first):
+    // the karaoke one is kept, else the first.
+    std::vector<Event> kept;
+    int copies = 0, firstCopy = 0;
+    for (Event& event : events) {
+        event.syllables = ReadSyllables(event.text, event.startCs, event.endCs);
+        event.readings = TakeApartFurigana(event.syllables);
+        auto same = std::find_if(kept.rbegin(), kept.rend(), [&](const Event& k) {
+            return k.startCs == event.startCs && k.endCs == event.endCs;
+        });
+        if (same == kept.rend()) {
+            kept.push_back(std::move(event));
+            continue;
+        }
+        const bool replaces = !same->karaoke() && event.karaoke();
+        if (copies++ == 0)
+            firstCopy = replaces ? same->number : event.number;
+        if (replaces)
+            *same = std::move(event);
     }
+    if (copies > 0)
+        parsed.note(firstCopy, "lines with the same Start and End as another (another layer's copy) read once",
+                    "ほかの行と Start も End も同じ行（別のレイヤーの重ね）は一度だけ読みました");
+
+    // The window shows one line at a time, each until the next one starts:
+    // a line that an event of its own time overlaps (read ahead on another
+    // layer) waits for the line before it to end, up to its own first
+    // timed character, so neither loses a character.
+    int shownUntil = 0, previousStart = 0;
+    bool cut = false;
+    for (const Event& event : kept) {
+        int start = CentisecondsToFrames(event.startCs);
+        if (!parsed.lines.empty() && shownUntil > start) {
+            int latest = event.endCs ? CentisecondsToFrames(*event.endCs) : shownUntil;
+            for (const Syllable& syllable : event.syllables) {
+                if (syllable.time && !syllable.text.empty())
+                    latest = std::min(latest, *syllable.time);
+            }
+            start = std::max(start, std::min(shownUntil, latest));
+        }
+        start = std::max(start, previousStart);
+        if (!parsed.lines.empty() && !parsed.lines.back().charTimes.empty() && parsed.lines.back().charTimes.back() >= start
+            && start > *parsed.lines.back().start && !cut) {
+            cut = true;
+            parsed.note(event.number, "starts while the line before is still sung; the window cuts that line short",
+                        "前の行がまだ歌われているうちに始まるため、前の行は途中で次の行に替わります");
+        }
+        bool reordered = false;
+        parsed.lines.push_back(LineFromSyllables(start, event.syllables, reordered));
+        parsed.sourceLines.push_back(event.number);
+        previousStart = start;
+        shownUntil = std::max(shownUntil, event.endCs ? CentisecondsToFrames(*event.endCs) : start);
+
+        // Where each reading stands in the line's text, blanks trimmed.
+        std::size_t leading = 0, before = 0;
+        std::vector<std::size_t> firstCharacter;
+        bool text = false;
+        for (const Syllable& syllable : event.syllables) {
+            firstCharacter.push_back(before);
+            for (const std::string& character : SplitCharacters(syllable.text)) {
+                text = text || (character != " " && character != "\t");
+                leading += text ? 0 : 1;
+                ++before;
+            }
+        }
+        for (const SyllableReading& reading : event.readings)
+            parsed.readings.push_back({parsed.lines.size() - 1, firstCharacter[reading.syllable] + reading.skip - leading,
+                                       reading.count, reading.text});
+    }
+    if (!parsed.readings.empty())
+        parsed.note(parsed.sourceLines[parsed.readings.front().line],
+                    "furigana (漢字|かんじ) taken apart: the line keeps the text before each bar; the readings are not stored",
+                    "ふりがな（漢字|かんじ）を分け、行には | の前の文字だけを入れました（読みは保存されません）");
     if (parsed.lines.empty())
         parsed.fail(0, "no Dialogue line in [Events]", "[Events] に Dialogue 行がありません");
     return parsed;

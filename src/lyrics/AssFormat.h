@@ -21,7 +21,12 @@ std::string WriteAss(const TrackLyrics& lyrics);
 
 // Reads the [Events] of an ASS or SSA script: each Dialogue becomes a line
 // at its Start, each \k, \K, \kf or \ko syllable turns red at its start
-// (a syllable that starts only at the line's End never does).
+// (a syllable that starts only at the line's End never does). Dialogues of
+// the same Start and End, on any layers, are one line (the karaoke one is
+// kept); a line that starts before the one before has ended starts when
+// that one ends, at the latest at its first timed syllable. Furigana markup
+// (漢字|かんじ, #|continued) leaves the text before the bar in the line and
+// the reading in `readings`.
 ParsedLyrics ParseAss(const std::vector<std::string>& lines);
 
 } // namespace qorv::lyrics

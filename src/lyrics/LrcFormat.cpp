@@ -38,25 +38,27 @@ struct SourceLine {
     std::vector<Word> words;
 };
 
-// The words of a line's text after its time tags: <mm:ss.xx> opens a word.
-// False for a '<' with digits and a colon that opens no valid stamp.
+// The words of a line's text after its time tags: <mm:ss.xx> opens a word,
+// and so does [mm:ss.xx] (the dialect that writes word stamps as time tags
+// inside the line). False for a '<' or '[' with digits and a colon that opens
+// no valid stamp.
 bool ReadWords(std::string_view text, std::vector<SourceLine::Word>& words, bool& stamped)
 {
     words.push_back({std::nullopt, std::string()});
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t open = text.find('<', pos);
+        const std::size_t open = text.find_first_of("<[", pos);
         words.back().text += text.substr(pos, open == std::string_view::npos ? std::string_view::npos : open - pos);
         if (open == std::string_view::npos)
             break;
-        // Digits and a colon open a stamp; anything else ("<3") is text.
+        // Digits and a colon open a stamp; anything else ("<3", "[intro]") is text.
         std::size_t digits = open + 1;
         while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
             ++digits;
         const bool stampLike = digits > open + 1 && digits < text.size() && text[digits] == ':';
-        const std::size_t close = text.find('>', open);
+        const std::size_t close = text.find(text[open] == '<' ? '>' : ']', open);
         if (!stampLike) {
-            words.back().text += '<';
+            words.back().text += text[open];
             pos = open + 1;
             continue;
         }

@@ -15,7 +15,8 @@ namespace qorv::lyrics {
 // end stamp at the next line's start when there is one.
 std::string WriteLrc(const TrackLyrics& lyrics, bool enhanced);
 
-// Reads LRC lines (plain or Enhanced, which it tells by the word stamps).
+// Reads LRC lines (plain or Enhanced, which it tells by the word stamps:
+// <mm:ss.xx>, or [mm:ss.xx] after the line's text has begun).
 // Applies [offset:+ms] (positive: earlier), makes one line per time tag of a
 // line, sorts lines by time; reports and skips lines with malformed tags.
 ParsedLyrics ParseLrc(const std::vector<std::string>& lines);

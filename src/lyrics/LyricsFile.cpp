@@ -39,6 +39,24 @@ ParsedLyrics PlainText(const std::vector<std::string>& lines)
     return parsed;
 }
 
+// UTF-16 written without a byte-order mark: an even number of bytes whose
+// NULs (the high bytes of the ASCII that every lyrics file's tags and line
+// ends are) all stand on one side of the code units. Nothing when the bytes
+// are not that; else whether they are big-endian.
+std::optional<bool> Utf16WithoutMark(std::string_view bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    std::size_t evenNuls = 0, oddNuls = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0')
+            ++(i % 2 == 0 ? evenNuls : oddNuls);
+    }
+    if ((evenNuls == 0) == (oddNuls == 0))
+        return std::nullopt;
+    return evenNuls > 0;
+}
+
 } // namespace
 
 std::optional<Format> FormatFromName(std::string_view name)
@@ -127,11 +145,15 @@ DecodedText DecodeLyricsFile(std::string_view bytes)
         decoded.error = Note{0, std::move(reason), std::move(reasonJa)};
         return decoded;
     };
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        const bool bigEndian = bytes[0] == '\xFE';
+    const bool marked = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    const std::optional<bool> unmarked = marked ? std::nullopt : Utf16WithoutMark(bytes);
+    if (marked || unmarked) {
+        const bool bigEndian = marked ? bytes[0] == '\xFE' : *unmarked;
         decoded.encoding = bigEndian ? "UTF-16BE" : "UTF-16LE";
-        const std::string_view units = bytes.substr(2);
+        const std::string_view units = bytes.substr(marked ? 2 : 0);
         decoded.text = utf16::ToUtf8(units.substr(0, units.size() & ~std::size_t{1}), bigEndian);
+        if (!marked && !utf8::IsValid(decoded.text))
+            return fail("binary data, not a lyrics file", "バイナリデータで、歌詞ファイルではありません");
         if (units.size() % 2 != 0 || !utf8::IsValid(decoded.text))
             return fail("broken UTF-16 (an odd byte or a lone surrogate)",
                         "UTF-16 として壊れています（半端なバイトか対のないサロゲート）");

@@ -20,7 +20,8 @@ std::string_view FormatExtension(Format format);
 std::string ExportLyrics(const TrackLyrics& lyrics, Format format);
 
 // A lyrics file's bytes as UTF-8: UTF-8 with or without a byte-order mark,
-// UTF-16 with one, else Shift_JIS (CP932). On a failure `error` says why
+// UTF-16 with one or without (told by its NUL bytes, all on one side of the
+// code units), else Shift_JIS (CP932). On a failure `error` says why
 // (binary data, empty, an HTML page, neither UTF-8 nor Shift_JIS).
 struct DecodedText {
     std::string text;

@@ -27,6 +27,17 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 
+// A reading (furigana) that a file gives for some characters of a line:
+// ASS karaoke's 漢字|かんじ. The data file has no place for it yet.
+struct Reading {
+    std::size_t line = 0;  // index into ParsedLyrics::lines
+    std::size_t first = 0; // the first character it reads, from 0
+    std::size_t count = 0; // how many characters it reads
+    std::string text;
+
+    bool operator==(const Reading&) const = default;
+};
+
 // What a lyrics file holds, read by one of the formats.
 struct ParsedLyrics {
     Format format = Format::Text;
@@ -35,6 +46,7 @@ struct ParsedLyrics {
     std::vector<int> sourceLines;            // the input line of each of `lines`
     std::map<std::string, std::string> tags; // LRC's ID tags (ti, ar, al, length, ...), names in lower case
     std::vector<Note> notes;                 // lines skipped, times moved, ...
+    std::vector<Reading> readings;           // furigana taken apart from the lines' text, in line order
     // Set when the input is not lyrics at all; nothing else then counts.
     std::optional<Note> error;
 

@@ -5,7 +5,6 @@
 #include "profile/Utf8.h"
 
 #include <algorithm>
-#include <set>
 
 namespace qorv {
 
@@ -44,17 +43,14 @@ TimingEdit InverseOf(const TimingEdit& edit, const std::string& lyricsPath)
 bool SaveTimingEdit(const TimingEdit& edit, const std::string& lyricsPath)
 {
     std::vector<std::pair<std::string, std::string>> values;
-    std::set<std::string> removed;
+    std::vector<std::string> removed;
     for (const auto& [key, value] : edit.keys) {
         if (value)
             values.emplace_back(key, *value);
         else
-            removed.insert(key);
+            removed.push_back(key);
     }
-    return EditIniSection(
-        edit.section, values,
-        [removed = std::move(removed)](std::string_view key) { return removed.count(std::string(key)) > 0; },
-        lyricsPath);
+    return EditIniSection(edit.section, values, removed, lyricsPath);
 }
 
 TimingSession::TimingSession(std::string lyricsPath)

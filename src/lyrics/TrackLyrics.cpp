@@ -1,5 +1,6 @@
 #include "lyrics/TrackLyrics.h"
 
+#include "identity/DiscSections.h"
 #include "lyrics/LyricsTime.h"
 #include "profile/Profile.h"
 #include "profile/Utf8.h"
@@ -31,7 +32,7 @@ bool TrackLyrics::hasTimes() const
 
 std::string TrackSection(std::string_view discKey, int track)
 {
-    return std::string(discKey) + "-" + std::to_string(track);
+    return TrackSectionOf(discKey, track);
 }
 
 std::vector<std::string> SplitCharacters(std::string_view text)

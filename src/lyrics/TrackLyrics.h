@@ -32,7 +32,8 @@ struct TrackLyrics {
     bool hasTimes() const;
 };
 
-// "<disc key>-<track>", the section of one track.
+// The section of one track of the disc whose section is `discKey`
+// (DiscSections chooses it): TrackSectionOf.
 std::string TrackSection(std::string_view discKey, int track);
 
 // Reads a track's lyrics through ReadIniString: lines from W0/T0 on, until

@@ -35,6 +35,12 @@ void Edit::applyTo(ProfileFile& file, bool later) const
     }
     if (removeKey)
         file.removeKeys(section, removeKey);
+    // Noted beside the text like the values; taken out of it at once when
+    // the edit goes straight into the text.
+    for (const std::string& name : removeNames)
+        file.removeLater(section, name);
+    if (!later && !removeNames.empty())
+        file.settle();
 }
 
 Store& TheStore()
@@ -91,12 +97,20 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
         entry->lastUse = ++store.useCounter;
         return entry->file.get();
     }
+    // A read of a file examined in this tick already. A write examines it
+    // always: an edit goes on top of the newest text.
+    if (store.checkPerTick && !forWrite && entry != nullptr && entry->file
+        && entry->checkedInTick == store.readTick) {
+        entry->lastUse = ++store.useCounter;
+        return entry->file.get();
+    }
     struct stat status {};
     const bool exists = ::stat(path.c_str(), &status) == 0;
     const int statError = exists ? 0 : errno;
     if (exists && entry != nullptr && entry->file && entry->identity == FileIdentity::Of(status)
         && (lock == nullptr || entry->lockStamp == lock->stamp())) {
         entry->lastUse = ++store.useCounter;
+        entry->checkedInTick = store.readTick;
         return entry->file.get();
     }
     const bool pending = entry != nullptr && entry->hasWork();
@@ -135,6 +149,7 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
     entry->identity = identity;
     entry->lockStamp = lock != nullptr ? std::optional<std::uint64_t>(lock->stamp()) : std::nullopt;
     entry->lastUse = ++store.useCounter;
+    entry->checkedInTick = store.readTick;
     ProfileFile* file = entry->file.get();
     EvictOldest(store);
     return file;
@@ -230,6 +245,22 @@ bool EditAndSave(const std::string& path, Edit edit)
     return true;
 }
 
+// The values of an edit of one section, cleaned; nullopt when a key name
+// cannot be stored (LastWriteIniError says why).
+std::optional<Edit> SectionEdit(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    Edit edit;
+    edit.section = CleanProfileText(section);
+    for (const auto& [key, value] : values) {
+        edit.values.emplace_back(CleanProfileText(key), CleanProfileText(value));
+        if (std::string problem = KeyNameProblem(edit.values.back().first); !problem.empty()) {
+            lastWriteError = std::move(problem);
+            return std::nullopt;
+        }
+    }
+    return edit;
+}
+
 } // namespace
 
 std::string ReadIniString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -263,17 +294,22 @@ bool WriteIniString(std::string_view section, std::string_view key, std::string_
 bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
                     const std::function<bool(std::string_view key)>& removeKey, const std::string& filePath)
 {
-    Edit edit;
-    edit.section = CleanProfileText(section);
-    for (const auto& [key, value] : values) {
-        edit.values.emplace_back(CleanProfileText(key), CleanProfileText(value));
-        if (std::string problem = KeyNameProblem(edit.values.back().first); !problem.empty()) {
-            lastWriteError = std::move(problem);
-            return false;
-        }
-    }
-    edit.removeKey = removeKey;
-    return EditAndSave(UpToNul(filePath), std::move(edit));
+    std::optional<Edit> edit = SectionEdit(section, values);
+    if (!edit)
+        return false;
+    edit->removeKey = removeKey;
+    return EditAndSave(UpToNul(filePath), std::move(*edit));
+}
+
+bool EditIniSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values,
+                    const std::vector<std::string>& removeKeys, const std::string& filePath)
+{
+    std::optional<Edit> edit = SectionEdit(section, values);
+    if (!edit)
+        return false;
+    for (const std::string& key : removeKeys)
+        edit->removeNames.push_back(CleanProfileText(key));
+    return EditAndSave(UpToNul(filePath), std::move(*edit));
 }
 
 void PreloadIniFile(const std::string& filePath)
@@ -316,6 +352,21 @@ std::string LastWriteIniError()
 int LastWriteIniErrorNumber()
 {
     return lastWriteErrorNumber;
+}
+
+void CheckIniFilesPerTick(bool perTick)
+{
+    Store& store = store::TheStore();
+    std::lock_guard guard(store.mutex);
+    store.checkPerTick = perTick;
+    ++store.readTick;
+}
+
+void NextIniReadTick()
+{
+    Store& store = store::TheStore();
+    std::lock_guard guard(store.mutex);
+    ++store.readTick;
 }
 
 std::size_t CachedProfileBytes(const std::string& filePath)

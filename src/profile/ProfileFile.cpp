@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 namespace qorv {
@@ -381,8 +382,12 @@ std::optional<std::string> ProfileFile::read(std::string_view section, std::stri
     const std::string foldedKey = foldCallerName(key);
     if (!laterByName_.empty()) {
         const auto later = laterByName_.find(foldedSection + '\0' + foldedKey);
-        if (later != laterByName_.end())
-            return ShapeValue(laterOrder_[later->second].stored, encoding_);
+        if (later != laterByName_.end()) {
+            const LaterValue& noted = laterOrder_[later->second];
+            if (noted.removal)
+                return std::nullopt;
+            return ShapeValue(noted.stored, encoding_);
+        }
     }
     const auto found = sectionByName_.find(foldedSection);
     if (found == sectionByName_.end())
@@ -479,13 +484,34 @@ void ProfileFile::setLater(std::string_view section, std::string_view key, std::
         ++lead;
     stored.erase(0, lead);
     const auto [at, added] = laterByName_.try_emplace(foldCallerName(section) + '\0' + foldCallerName(key), laterOrder_.size());
-    if (added) {
-        laterOrder_.push_back(LaterValue{std::string(section), std::string(key), std::string(value), std::move(stored)});
-    } else {
+    if (!added && !laterOrder_[at->second].removal) {
+        // Its line is there by the time this value would go in: only the
+        // value changes.
         LaterValue& later = laterOrder_[at->second];
         later.value = value;
         later.stored = std::move(stored);
+        return;
     }
+    at->second = laterOrder_.size();
+    laterOrder_.push_back(LaterValue{std::string(section), std::string(key), std::string(value), std::move(stored)});
+}
+
+void ProfileFile::removeLater(std::string_view section, std::string_view key)
+{
+    const std::string foldedSection = foldCallerName(section);
+    const std::string foldedKey = foldCallerName(key);
+    const std::string name = foldedSection + '\0' + foldedKey;
+    const auto noted = laterByName_.find(name);
+    if (noted == laterByName_.end()) {
+        // Nothing to take out: a key neither in the text nor noted.
+        const auto found = sectionByName_.find(foldedSection);
+        if (found == sectionByName_.end() || !findKey(found->second, foldedKey))
+            return;
+    } else if (laterOrder_[noted->second].removal) {
+        return; // removed already
+    }
+    laterByName_[name] = laterOrder_.size();
+    laterOrder_.push_back(LaterValue{std::string(section), std::string(key), {}, {}, true});
 }
 
 void ProfileFile::settle()
@@ -497,6 +523,32 @@ void ProfileFile::settle()
     std::vector<LaterValue> later;
     later.swap(laterOrder_);
     laterByName_.clear();
+    // In runs, as the calls would have come: the values noted one after the
+    // other go in together, then the removals from one section that follow
+    // them come out together, and so on.
+    for (std::size_t begin = 0; begin < later.size();) {
+        std::size_t end = begin + 1;
+        if (!later[begin].removal) {
+            while (end < later.size() && !later[end].removal)
+                ++end;
+            settleValues(std::span<const LaterValue>(later).subspan(begin, end - begin));
+        } else {
+            const std::string section = foldCallerName(later[begin].section);
+            std::unordered_set<std::string> keys{foldCallerName(later[begin].key)};
+            while (end < later.size() && later[end].removal && foldCallerName(later[end].section) == section)
+                keys.insert(foldCallerName(later[end++].key));
+            removeKeys(later[begin].section, [&keys](std::string_view key) {
+                std::string folded(key);
+                FoldAscii(folded);
+                return keys.count(folded) > 0;
+            });
+        }
+        begin = end;
+    }
+}
+
+void ProfileFile::settleValues(std::span<const LaterValue> later)
+{
     if (later.size() < kSettleInOnePass) {
         for (const LaterValue& value : later)
             setNow(value.section, value.key, value.value);
@@ -511,7 +563,7 @@ void ProfileFile::settle()
 // of a section go after its last key line, in the order noted, as each set
 // would have put them one after the other; new sections go to the end, in
 // the order noted, each with its keys.
-void ProfileFile::settleInOnePass(const std::vector<LaterValue>& later)
+void ProfileFile::settleInOnePass(std::span<const LaterValue> later)
 {
     struct Splice {
         std::size_t pos;

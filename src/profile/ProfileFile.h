@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,7 +66,14 @@ public:
     // that a later read could not tell from the text's own lines (one with
     // '=' or starting with '[') goes to `set` at once.
     void setLater(std::string_view section, std::string_view key, std::string_view value);
-    // Writes the values that setLater noted into the text.
+    // Removes the key lines of the first matching section named `key` (ASCII
+    // case folded, as a read matches names) as removeKeys would, as far as
+    // every read can tell, in the same table as setLater and at the same
+    // cost; `settle` removes the lines, in order with the values noted
+    // around the removal.
+    void removeLater(std::string_view section, std::string_view key);
+    // Writes the values that setLater noted into the text, and takes out
+    // the lines that removeLater noted.
     void settle();
     std::size_t laterValueCount() const { return laterOrder_.size(); }
 
@@ -123,7 +131,8 @@ private:
     void addKey(std::size_t section, std::string_view foldedKey, std::uint32_t line);
     void setNow(std::string_view section, std::string_view key, std::string_view value);
     struct LaterValue;
-    void settleInOnePass(const std::vector<LaterValue>& later);
+    void settleValues(std::span<const LaterValue> later);
+    void settleInOnePass(std::span<const LaterValue> later);
     // Fewer values are set one by one.
     static constexpr std::size_t kSettleInOnePass = 16;
     void reserveFor(std::size_t newSize);
@@ -138,14 +147,17 @@ private:
     mutable std::vector<Section> sections_;
     std::unordered_map<std::string, std::uint32_t> sectionByName_; // first section of each name
 
-    // Values of setLater not yet in the text: by folded section and key (a NUL
-    // between them), the value in the file's encoding.
+    // Values of setLater and removals of removeLater not yet in the text, in
+    // the order noted; a key's later values change its entry in place until
+    // it is removed. By folded section and key (a NUL between them), the
+    // key's last entry.
     struct LaterValue {
         std::string section, key, value; // as handed to setLater (UTF-8)
         std::string stored;              // the value as the file holds it
+        bool removal = false;            // noted by removeLater: no value
     };
     std::unordered_map<std::string, std::size_t> laterByName_; // index into laterOrder_
-    std::vector<LaterValue> laterOrder_;                       // in the order first noted
+    std::vector<LaterValue> laterOrder_;
 };
 
 } // namespace qorv

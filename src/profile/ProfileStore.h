@@ -30,6 +30,7 @@ struct Edit {
     std::string section;
     std::vector<std::pair<std::string, std::string>> values;
     std::function<bool(std::string_view key)> removeKey; // may be empty
+    std::vector<std::string> removeNames; // keys removed by name (ASCII case folded)
 
     // `later`: through ProfileFile::setLater, which costs the same on any
     // size of file; else straight into the text.
@@ -69,6 +70,7 @@ struct Entry {
     std::uint64_t diskUpTo = 0;
 
     bool loading = false; // PreloadIniFile is reading it
+    std::uint64_t checkedInTick = 0; // the read tick in which the file on disk was last examined
 
     bool hasWork() const { return !pending.empty(); }
 };
@@ -84,6 +86,10 @@ struct Store {
     std::function<void(const std::string&)> beforeSave;
     std::function<void(const std::string&, std::uint64_t)> afterSave;
     std::vector<std::thread> preloads;
+    // CheckIniFilesPerTick: reads examine each file once per tick (numbered
+    // from 1 by NextIniReadTick), not at every read.
+    bool checkPerTick = false;
+    std::uint64_t readTick = 1;
 };
 
 Store& TheStore();

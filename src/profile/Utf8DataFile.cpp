@@ -2,6 +2,7 @@
 
 #include "profile/Cp932.h"
 #include "profile/FileSave.h"
+#include "profile/ProfileCache.h"
 #include "profile/Utf8.h"
 
 #include <algorithm>
@@ -95,6 +96,8 @@ Utf8Conversion ConvertUtf8FileToShiftJis(const std::string& path)
         return result;
     }
     result.converted = true;
+    // Saved beside the cache: the next read examines the file again.
+    NextIniReadTick();
     return result;
 }
 

@@ -68,7 +68,7 @@ SingAlongWindow& SingAlongMenu::view()
         return *view_;
     SingAlongWindow::Sources sources;
     sources.device = [this] { return ReadDeviceReport(cd_); };
-    sources.discKey = [this] { return window_.discKey(); };
+    sources.discKey = [this] { return window_.discSections().disc; };
     view_ = new SingAlongWindow(std::move(sources), window_.lyricsPath(), window_.settingsPath(), &window_);
     connect(view_, &SingAlongWindow::saveFailed, &window_, &FormMain::reportSaveFailure);
     // The menu item follows the window, however it was closed.

@@ -1,5 +1,6 @@
 #include "view/SingAlongModel.h"
 
+#include "identity/DiscSections.h"
 #include "profile/Profile.h"
 #include "profile/Utf8.h"
 
@@ -62,7 +63,7 @@ SingAlongModel::Line SingAlongModel::readLine(int index) const
 
 std::string SingAlongModel::trackTitle(int track) const
 {
-    const std::string title = ReadIniString(discKey_ + "-" + std::to_string(track), "Title", "", lyricsPath_);
+    const std::string title = ReadIniString(TrackSectionOf(discKey_, track), "Title", "", lyricsPath_);
     return title.empty() ? std::to_string(track) : title;
 }
 
@@ -73,7 +74,7 @@ void SingAlongModel::place(int track, double trackMs)
     placed_ = true;
     track_ = track;
     placedAtMs_ = trackMs;
-    timeline_.setSection(discKey_ + "-" + std::to_string(track));
+    timeline_.setSection(TrackSectionOf(discKey_, track));
     place_ = timeline_.placeOf(TimeText(static_cast<int>(std::floor(trackMs / kFrameMs))));
     current_ = readLine(place_.line);
     next_ = readLine(place_.line + 1);

@@ -33,7 +33,7 @@ public:
 
     explicit SingAlongModel(std::string lyricsPath);
 
-    // The disc (its key names the data file's sections) and the sweep.
+    // The disc (its section in the data file, as DiscSections chose it) and the sweep.
     void setDiscKey(std::string discKey);
     void setSweep(bool on) { sweep_ = on; }
 

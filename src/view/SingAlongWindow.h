@@ -37,7 +37,7 @@ class SingAlongWindow : public QWidget {
 public:
     struct Sources {
         std::function<DeviceReport()> device;
-        std::function<std::string()> discKey;
+        std::function<std::string()> discKey; // the disc's section in the data file
         // Monotonic ns; a steady clock when not set.
         std::function<std::int64_t()> monotonicNs;
     };

@@ -1,5 +1,6 @@
 #include "window/BackgroundSaving.h"
 
+#include "profile/ProfileCache.h"
 #include "window/FormMain.h"
 #include "window/SaveFailureNotice.h"
 #include "window/SaveFailureReason.h"
@@ -20,6 +21,9 @@ BackgroundSaving::BackgroundSaving(FormMain& window, std::vector<std::string> fi
 {
     for (const std::string& path : paths_)
         SetSaveMode(path, SaveMode::Background);
+    // The window reads in ticks (FormMain::timer1Tick starts each one): a
+    // file is examined for outside edits once per tick, not at every read.
+    CheckIniFilesPerTick(true);
     // The report comes on the writer thread; the notice is the window's.
     listener_ = AddSaveListener([this](const SaveReport& report) {
         if (std::find(paths_.begin(), paths_.end(), report.filePath) == paths_.end())
@@ -32,6 +36,7 @@ BackgroundSaving::BackgroundSaving(FormMain& window, std::vector<std::string> fi
 BackgroundSaving::~BackgroundSaving()
 {
     RemoveSaveListener(listener_);
+    CheckIniFilesPerTick(false);
     for (const std::string& path : paths_)
         SetSaveMode(path, SaveMode::Immediate);
 }

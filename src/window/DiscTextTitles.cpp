@@ -20,10 +20,11 @@ void FillTitlesFromDiscText(FormMain& window, const DiscText& text)
         if (!title.empty() && ReadIniString(section, "Title", "", lyrics).empty())
             box->setText(QString::fromStdString(title));
     };
-    fill(window.text3(), key, text.disc.title);
+    const DiscSections& sections = window.discSections();
+    fill(window.text3(), sections.disc, text.disc.title);
     const int lastSlot = std::min(window.lastTrackIndex(), kTrackSlots - 1);
     for (int i = 0; i <= lastSlot; ++i)
-        fill(window.text2(i), key + "-" + std::to_string(i + 1), text.track(i + 1).title);
+        fill(window.text2(i), sections.track(i + 1), text.track(i + 1).title);
 }
 
 } // namespace qorv

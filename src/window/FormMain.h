@@ -8,6 +8,7 @@
 #include <QRectF>
 
 // After Qt's headers: moc cannot parse <compare> before them.
+#include "identity/DiscSections.h"
 #include "lyrics/Counter.h"
 #include "lyrics/LyricsTimeline.h"
 #include "lyrics/TimingSession.h"
@@ -82,6 +83,8 @@ public:
 
     // Window state.
     const std::string& discKey() const { return discKey_; }
+    // The disc's sections in the lyrics data file (DiscSections.h).
+    const DiscSections& discSections() const { return sections_; }
     int lastTrackIndex() const { return lastTrackIndex_; }
     Counter lineNo() const { return timeline_.lineNo(); }
     Counter charNo() const { return timeline_.charNo(); }
@@ -222,6 +225,7 @@ private:
 
     // Window state.
     std::string discKey_;
+    DiscSections sections_;
     int lastTrackIndex_ = -1;
 
     // Lyrics clock, kept from tick to tick: LineNo, CharNo, the start of the

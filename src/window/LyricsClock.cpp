@@ -13,6 +13,7 @@
 #include "disc/CdAudio.h"
 #include "disc/NumericValue.h"
 #include "profile/Profile.h"
+#include "profile/ProfileCache.h"
 #include "window/CodePoints.h"
 
 #include <QLabel>
@@ -41,9 +42,7 @@ std::int64_t SteadyMilliseconds()
 
 std::string FormMain::trackSection(int track) const
 {
-    // Without a disc the key is 8 NULs: the profile files read the section
-    // name only up to its first NUL, so this names the section "".
-    return discKey_ + "-" + std::to_string(track);
+    return sections_.track(track);
 }
 
 bool FormMain::runOutRestart(const QString& now)
@@ -73,6 +72,8 @@ bool FormMain::runOutRestart(const QString& now)
 
 void FormMain::timer1Tick()
 {
+    // An edit another program made to the data files shows from here on.
+    NextIniReadTick();
     // 1. Where the disc is: two position queries.
     int track = cd_.GetNowTrack();
     const std::string now = cd_.GetNowTime();
@@ -145,7 +146,7 @@ void FormMain::KyokuChange()
 {
     const int track = cd_.GetNowTrack();
     const std::string lyrics = lyricsPath();
-    const QString discTitle = QString::fromStdString(ReadIniString(discKey_, "Title", "", lyrics));
+    const QString discTitle = QString::fromStdString(ReadIniString(sections_.disc, "Title", "", lyrics));
     const QString trackTitle = QString::fromStdString(ReadIniString(trackSection(track), "Title", "", lyrics));
     if (trackTitle.isEmpty())
         setCaption(QString::number(track));

@@ -124,7 +124,7 @@ std::string LyricsMenu::discKeyOrNotice(const QString& doing)
                            QStringLiteral("できません。ディスクを入れてからもう一度選んでください。"));
         return {};
     }
-    return key.substr(0, key.find('\0'));
+    return window_.discSections().disc;
 }
 
 void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::Note>& notes)
@@ -145,6 +145,7 @@ bool LyricsMenu::saveImport(const lyrics::ImportPlan& plan, const std::string& d
     // The window's data file is saved in the background: an import is told
     // done only once it is on disk.
     std::string error;
+    ClaimDiscSections(window_.discSections(), dataFile);
     const bool saved = lyrics::SaveImport(plan, dataFile)
         ? FlushIniFile(dataFile, kImportSaveWait, error)
         : (error = LastWriteIniError(), false);

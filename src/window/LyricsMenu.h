@@ -60,7 +60,7 @@ public:
     int currentTrack();
 
 private:
-    // The disc key, or empty (with a notice) when there is no disc.
+    // The disc's section, or empty (with a notice) when there is no disc.
     std::string discKeyOrNotice(const QString& doing);
     void showNoticeWithNotes(QString message, const std::vector<lyrics::Note>& notes);
     // Saves the import and waits until it is on disk; false, with the

@@ -32,6 +32,7 @@ void FormMain::Load()
     cd_.SendToSendCommandToMCI("set cdaudio time format tmsf");
     lastTrackIndex_ = cd_.GetNumberOfTracks() - 1;
     discKey_ = cd_.GetTotalTime();
+    sections_ = OpenDiscSections(lyricsPath(), {discKey_, cd_.discIds().musicBrainz, lastTrackIndex_ + 1});
     loadTitles();
     SetDefaultHaichi();
 
@@ -43,7 +44,7 @@ void FormMain::Load()
 void FormMain::loadTitles()
 {
     const std::string lyrics = lyricsPath();
-    const QString discTitle = QString::fromStdString(ReadIniString(discKey_, "Title", "", lyrics));
+    const QString discTitle = QString::fromStdString(ReadIniString(sections_.disc, "Title", "", lyrics));
     setCaption(discTitle + QStringLiteral(" Support System"));
     text3_->setText(discTitle);
 
@@ -54,7 +55,7 @@ void FormMain::loadTitles()
     for (int i = 0; i <= lastSlot; ++i) {
         commandMusicList_[i]->show();
         text2_[i]->show();
-        const QString title = QString::fromStdString(ReadIniString(discKey_ + "-" + std::to_string(i + 1), "Title", "", lyrics));
+        const QString title = QString::fromStdString(ReadIniString(trackSection(i + 1), "Title", "", lyrics));
         if (title.isEmpty()) {
             setMusicListCaption(i, QString::number(i + 1));
         } else {

@@ -1,6 +1,7 @@
 #include "window/TapCalibrationDialog.h"
 
 #include "disc/CdAudio.h"
+#include "identity/DiscSections.h"
 #include "lyrics/LyricsTimeline.h"
 
 #include <QDialogButtonBox>
@@ -48,7 +49,7 @@ TapCalibrationDialog::TapCalibrationDialog(CdAudio& cd, std::string discKey, std
         const int candidate = i == 0 ? heard : i;
         if (candidate <= 0 || (i > 0 && candidate == heard))
             continue;
-        timeline.setSection(discKey + "-" + std::to_string(candidate));
+        timeline.setSection(TrackSectionOf(discKey, candidate));
         frames = CharacterFrames(timeline);
         if (frames.size() >= 3)
             track_ = candidate;

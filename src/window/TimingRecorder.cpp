@@ -85,6 +85,7 @@ bool FormMain::recorderReady(int track)
 bool FormMain::savePress(const TimingEdit& edit, const TimingState& before)
 {
     TimingStep step{edit, InverseOf(edit, lyricsPath()), before, session_.state()};
+    ClaimDiscSections(sections_, lyricsPath());
     if (!SaveTimingEdit(edit, lyricsPath())) {
         // Nothing was saved: the recorder stays where it was, and the same
         // press can be made again.
@@ -466,7 +467,7 @@ void FormMain::setUpRecorderKeys()
     QAction* calibrate = edit->addAction(QStringLiteral("タイミング調整(&C)..."));
     calibrate->setObjectName(QStringLiteral("TapCalibrationAction"));
     connect(calibrate, &QAction::triggered, this, [this] {
-        TapCalibrationDialog dialog(cd_, discKey_, lyricsPath(), [this](int track) {
+        TapCalibrationDialog dialog(cd_, sections_.disc, lyricsPath(), [this](int track) {
             if (track >= 1 && track <= std::min(lastTrackIndex_ + 1, kTrackSlots))
                 commandMusicListClick(track - 1);
         }, this);

@@ -46,7 +46,8 @@ void FormMain::command2Click()
     // tells what a title lost on the way.
     StoredTitles stored(lyricsPath());
     const QString discTitle = takeTitle(text3_);
-    writeLyrics(discKey_, "Title", discTitle.toStdString());
+    ClaimDiscSections(sections_, lyricsPath());
+    writeLyrics(sections_.disc, "Title", discTitle.toStdString());
     stored.show(text3_, discTitle, QStringLiteral("ディスクのタイトル"));
     // Only the tracks that have a slot have a box to take a title from.
     const int lastSlot = std::min(lastTrackIndex_, kTrackSlots - 1);

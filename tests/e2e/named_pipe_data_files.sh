@@ -5,7 +5,8 @@
 set -uo pipefail
 bin_dir=$1
 shot=${3:-}
-command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null && command -v xdotool >/dev/null || exit 77
+source "$(dirname "${BASH_SOURCE[0]}")/lib/demo.sh"
+require_tools xvfb-run xwininfo xdotool
 [ -n "$shot" ] && shot=$(realpath -m "$shot")
 
 work=$(mktemp -d)
@@ -18,7 +19,9 @@ set -u
 source "$2/probe.sh"
 cd "$1"
 start_program '^( Support System|0)$'
-sleep 1
+# The first tick of the lyrics clock retitles the window "0": its thread
+# runs, not stuck on a pipe.
+wait_for_caption 0 100 || fail "the window was not retitled by its clock (caption '$caption')"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 [ -n "$3" ] && import -window "$wid" "$3"
 kill "$pid" 2>/dev/null

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# A held key through the X server's own auto-repeat: Space held for 2 s while
-# line 0 of the demo's first track is on screen, then Enter held for 2 s. Each
-# records once: one character time, one line start.
+# A held key through the X server's own auto-repeat: Space held for 1.5 s
+# while line 0 of the demo's first track is on screen, then Enter held for
+# 2 s. Each records once: one character time, one line start.
 # Usage: recorder_held_key.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin_dir=$1
 source "$(dirname "${BASH_SOURCE[0]}")/lib/demo.sh"
 
-require_tools xvfb-run xdotool
+require_tools xvfb-run xdotool import convert
 require_demo_build
 make_demo_work
 section="$disc_key-1"
@@ -17,6 +17,7 @@ awk -v n="$demo_tracks" 'BEGIN {
     base = 375 * (n - 1) + 120
     printf "play %d %d\n", (2160 + 1095 / 2) / 15, (base + 562.5 + 375 / 2) / 15 + 24
 }' >"$work/places"
+write_lyric_line_area "$work/lyric-line"
 
 cat >"$work/probe.sh" <<'PROBE'
 set -u
@@ -30,9 +31,11 @@ start_program 'Support System'
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
 xdotool mousemove --window "$wid" "$x" "$y" click 1
-# Line 0 is shown 2.3 s into the track; its next line 3 s later.
-sleep 2.8
-xdotool keydown space; sleep 2; xdotool keyup space
+# Line 0 is shown 2.3 s into the track, its next line 3 s later: the keys
+# follow the line's appearance on screen, not the click.
+wait_for_lyric_line lyric-line 150 || fail "line 0 never showed"
+sleep 0.2
+xdotool keydown space; sleep 1.5; xdotool keyup space
 sleep 0.3
 xdotool keydown Return; sleep 2; xdotool keyup Return
 sleep 0.3

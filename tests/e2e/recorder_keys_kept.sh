@@ -11,7 +11,7 @@ set -uo pipefail
 bin_dir=$1
 source "$(dirname "${BASH_SOURCE[0]}")/lib/demo.sh"
 
-require_tools xvfb-run xdotool
+require_tools xvfb-run xdotool import convert
 require_demo_build
 make_demo_work
 # Line 0 of track 1 without character times, as a line waiting to be timed.
@@ -31,6 +31,7 @@ awk -v n="$demo_tracks" 'BEGIN {
     printf "text1 %d %d\n", (240 + 1455 / 2) / 15, (7680 + 375 / 2) / 15 + 24
     printf "command1 %d %d\n", (1800 + 1215 / 2) / 15, (7680 + 495 / 2) / 15 + 24
 }' >"$work/places"
+write_lyric_line_area "$work/lyric-line"
 
 cat >"$work/probe.sh" <<'PROBE'
 set -u
@@ -47,9 +48,11 @@ window() { # start the program, wait for its window
 
 window
 click play
-# The first line is shown 2.3 s into the track: tap three of its characters
-# and mark a line start, with the focus left on the play/pause pair.
-sleep 3.5
+# The first line is shown 2.3 s into the track, the next 3 s later: once it
+# is on screen, tap three of its characters and mark a line start, with the
+# focus left on the play/pause pair.
+wait_for_lyric_line lyric-line 150 || fail "line 0 never showed"
+sleep 0.3
 for _ in 1 2 3; do xdotool key --clearmodifiers space; sleep 0.3; done
 xdotool key --clearmodifiers Return
 sleep 0.3

@@ -7,7 +7,8 @@
 # again after R (the line from a second before its start), and one nudge
 # (Alt+→). The data
 # file must end with a clean timing: every line and character once, each
-# near its time, nothing else.
+# near the time it was pressed at (the demo's time, but for how late a press
+# comes on a loaded machine), in order, nothing else.
 # Usage: recorder_timing_session.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin_dir=$1
@@ -81,13 +82,16 @@ written() {
 # Presses KEYNAME at track time AT for the data key KEY, then follows the
 # program's own clock: the time recorded is the track time at the press (on a
 # loaded machine the sound can start late or stall, and the keys must follow
-# what is heard, as a user's do).
+# what is heard, as a user's do). Notes in `presses` the track time of the
+# press as the program's clock was last seen: a press that comes late on a
+# loaded machine is judged by when it came, not by when it was meant to.
 press() {
     until_track "$1"
     local old pressed recorded
     old=$("$profile" get ./qorv.qlt "$section" "$3" '<missing>')
-    pressed=$(now_ms)
     key "$2"
+    pressed=$(now_ms) # xdotool has handed the key to the X server
+    echo "$3 $(( pressed - start - shift ))" >>presses
     recorded=$(written "$3" "$old")
     [[ "$recorded" =~ ^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$ ]] || return 0
     shift=$(( pressed - start - $(ms_of "$recorded") ))
@@ -152,13 +156,21 @@ run_probe 120
 # The data file against the demo's own timing.
 status=0
 frames() { local t=$1; echo $(( (10#${t:0:2} * 60 + 10#${t:3:2}) * 75 + 10#${t:6:2} )); }
-near() { # KEY: within 0.35 s (26 frames) of the demo's time
-    local got want
+# KEY: within 0.35 s (26 frames) of the track time at which it was pressed
+# (the last press noted for it), which is the demo's time but for how late the
+# press came; and not before the key timed before it.
+previous_frames=0
+near() {
+    local got want pressed_ms
     got=$("$profile" get "$work/qorv.qlt" "$section" "$1" '<missing>')
     want=$("$profile" get "$reference" "$section" "$1")
     if [[ ! "$got" =~ ^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$ ]]; then echo "FAIL: $1 is '$got'"; status=1; return; fi
-    local d=$(( $(frames "$got") - $(frames "$want") ))
-    [ "${d#-}" -le 26 ] || { echo "FAIL: $1 is $got, the demo has $want"; status=1; }
+    pressed_ms=$(awk -v k="$1" '$1 == k { t = $2 } END { print t }' "$work/presses")
+    [ -n "$pressed_ms" ] || { echo "FAIL: $1 was never pressed"; status=1; return; }
+    local d=$(( $(frames "$got") - pressed_ms * 75 / 1000 ))
+    [ "${d#-}" -le 26 ] || { echo "FAIL: $1 is $got, pressed at ${pressed_ms} ms (the demo has $want)"; status=1; }
+    [ "$(frames "$got")" -ge "$previous_frames" ] || { echo "FAIL: $1 is $got, before the key timed before it"; status=1; }
+    previous_frames=$(frames "$got")
 }
 for ((n = 0; n < lines; n++)); do
     near "T$n"

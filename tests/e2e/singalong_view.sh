@@ -52,8 +52,17 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -n "$view" ] || fail "F11 opened no 歌詞表示 window"
-sleep 0.5
-read -r vw vh < <(xdotool getwindowgeometry "$view" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
+# The view's size, "W H"; and a wait of up to 10 s until CONDITION on vw and vh holds.
+view_size() { xdotool getwindowgeometry "$view" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }'; }
+wait_for_size() {
+    for _ in $(seq 100); do
+        read -r vw vh < <(view_size)
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_for_size '[ "$vw" = 1280 ] && [ "$vh" = 1024 ]'
 echo "view: ${vw}x${vh}"
 [ "$vw" = 1280 ] && [ "$vh" = 1024 ] || fail "the view does not cover the 1280x1024 screen"
 
@@ -99,8 +108,7 @@ done
 echo "later: $r2 red pixels"
 
 xdotool key --window "$view" Escape
-sleep 0.5
-read -r vw vh < <(xdotool getwindowgeometry "$view" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
+wait_for_size '[ "$vw" -lt 1280 ]'
 echo "after Esc: ${vw}x${vh}"
 [ "$vw" -lt 1280 ] || fail "Esc did not leave full screen"
 

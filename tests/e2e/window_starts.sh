@@ -4,7 +4,8 @@
 # Usage: window_starts.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin_dir=$1
-command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null && command -v xdotool >/dev/null || exit 77
+source "$(dirname "${BASH_SOURCE[0]}")/lib/demo.sh"
+require_tools xvfb-run xwininfo xdotool
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qorv::test {
@@ -32,6 +33,9 @@ public:
     // at that position.
     void insertDisc(int trackCount, const std::string& length, const std::string& position = "01:00:00:00");
     void setPosition(const std::string& position);
+    // The IDs the device gives for its disc (none unless set).
+    void setDiscIds(DiscIds ids) { ids_ = std::move(ids); }
+    DiscIds discIds() override { return ids_; }
 
     const std::vector<std::string>& commands() const { return commands_; }
     void clearCommands() { commands_.clear(); }
@@ -40,6 +44,7 @@ private:
     std::map<std::string, Reply, std::less<>> replies_;
     std::vector<std::string> commands_;
     int trackCount_ = 0;
+    DiscIds ids_;
 };
 
 } // namespace qorv::test

@@ -155,6 +155,7 @@ bool PulseNullSink::startRecording(std::string& error)
         std::lock_guard lock(mutex_);
         samples_.clear();
         frameZeroSeconds_ = kNoFrameYet;
+        recorderEnded_ = false;
     }
     reader_ = std::thread([this] {
         std::vector<char> buffer(16384);
@@ -162,8 +163,12 @@ bool PulseNullSink::startRecording(std::string& error)
         std::int64_t frames = 0;
         while (true) {
             const ssize_t n = read(recorderPipe_, buffer.data(), buffer.size());
-            if (n <= 0)
+            if (n <= 0) {
+                std::lock_guard lock(mutex_);
+                recorderEnded_ = true;
+                recorded_.notify_all();
                 break;
+            }
             const double arrival = steadySeconds();
             pending.insert(pending.end(), buffer.begin(), buffer.begin() + n);
             const std::size_t whole = pending.size() / 4 * 4;
@@ -175,9 +180,24 @@ bool PulseNullSink::startRecording(std::string& error)
             frames += static_cast<std::int64_t>(whole / 4);
             // Every frame received was played by the sink before it arrived.
             frameZeroSeconds_ = std::min(frameZeroSeconds_, arrival - static_cast<double>(frames) / 44100.0);
+            recorded_.notify_all();
         }
     });
+    if (!waitUntilRecorded(steadySeconds())) {
+        error = "parec delivered nothing from the sink's monitor; its log: " + directory_ + "/parec.log";
+        stopRecording();
+        return false;
+    }
     return true;
+}
+
+bool PulseNullSink::waitUntilRecorded(double seconds, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return recorded_.wait_for(lock, timeout, [&] {
+        const double recordedUpTo = frameZeroSeconds_ + static_cast<double>(samples_.size() / 2) / 44100.0;
+        return recorderEnded_ || (frameZeroSeconds_ != kNoFrameYet && recordedUpTo >= seconds);
+    }) && !recorderEnded_;
 }
 
 PulseNullSink::Recording PulseNullSink::stopRecording()

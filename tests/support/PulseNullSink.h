@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -23,8 +25,13 @@ public:
 
     // Starts the server; false with the reason when it cannot start here.
     bool start(std::string& whyNot);
-    // Starts recording the sink's monitor (44.1 kHz s16 stereo).
+    // Starts recording the sink's monitor (44.1 kHz s16 stereo) and waits
+    // until the recorder delivers what the sink plays (10 s at most).
     bool startRecording(std::string& error);
+    // Waits until the recording holds what the sink played up to
+    // `steadySeconds` (a steadySeconds() time), at most `timeout`; false
+    // when it does not by then or the recorder ended.
+    bool waitUntilRecorded(double steadySeconds, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     struct Recording {
         std::vector<std::int16_t> samples; // interleaved stereo
@@ -46,6 +53,8 @@ private:
     int recorderPipe_ = -1;
     std::thread reader_;
     std::mutex mutex_;
+    std::condition_variable recorded_; // a chunk arrived, or the recorder ended
+    bool recorderEnded_ = false;
     std::vector<std::int16_t> samples_;
     static constexpr double kNoFrameYet = 1e300;
     double frameZeroSeconds_ = kNoFrameYet;

@@ -1,6 +1,6 @@
-# Shared by the end-to-end scripts that run the program on the demo disc.
-# Sourced (not a test itself: only tests/e2e/*.sh are registered), after
-# bin_dir is set.
+# Shared by the end-to-end scripts, most of which run the program on the demo
+# disc. Sourced (not a test itself: only tests/e2e/*.sh are registered),
+# after bin_dir is set.
 
 # Exits with 77 (skipped) unless every named tool is on PATH.
 require_tools() {
@@ -53,6 +53,14 @@ write_first_track_caption() {
 # from 12 to 36 px is still a hit.
 write_play_button() {
     awk -v n="$demo_tracks" 'BEGIN { printf "%d %d\n", (2160 + 1095 / 2) / 15, (375 * (n - 1) + 120 + 562.5 + 375 / 2) / 15 + 24 }' \
+        >"$1"
+}
+
+# Writes to FILE the lyric line's area, "WIDTH HEIGHT X Y" in the window's
+# pixels as write_play_button counts them: LabelKashiBlack, left 240, 6000 by
+# 510 twips, its top 3 button heights below the last track slot's row.
+write_lyric_line_area() {
+    awk -v n="$demo_tracks" 'BEGIN { printf "%d %d %d %d\n", 6000 / 15, 510 / 15, 240 / 15, (375 * (n - 1) + 120 + 3 * 375) / 15 + 24 }' \
         >"$1"
 }
 

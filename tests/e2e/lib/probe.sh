@@ -49,3 +49,20 @@ wait_for_caption() {
     done
     return 1
 }
+
+# Waits up to TENTHS tenths of a second until the window wid shows a lyric
+# line: dark text in the area that AREA_FILE gives ("W H X Y", from
+# write_lyric_line_area). The program's own clock shows the line at its
+# start time, so what follows it follows what the program plays, whatever
+# the machine's load did to the start of the sound.
+wait_for_lyric_line() {
+    local w h x y darkest
+    read -r w h x y <"$1"
+    for _ in $(seq "$2"); do
+        import -window "$wid" -crop "${w}x${h}+${x}+${y}" +repage lyric-area.png 2>/dev/null &&
+            darkest=$(convert lyric-area.png -colorspace Gray -format '%[fx:minima]' info: 2>/dev/null) &&
+            awk -v d="$darkest" 'BEGIN { exit !(d < 0.4) }' && return 0
+        sleep 0.1
+    done
+    return 1
+}
