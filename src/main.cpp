@@ -8,7 +8,6 @@
 #include "profile/ProfileCache.h"
 #include "view/SingAlongMenu.h"
 #include "window/DiscMenu.h"
-#include "window/DiscTextTitles.h"
 #include "window/FormMain.h"
 #include "window/LyricsMenu.h"
 #include "window/QtTranslation.h"
@@ -81,7 +80,7 @@ int main(int argc, char** argv)
     // The window, and what the program adds beside it (each owned by the window).
     qorv::FormMain window(cd, data.files, [] { QCoreApplication::quit(); });
     TellAboutDataFilesThatAreNoFiles(window, data.files);
-    qorv::FillTitlesFromDiscText(window, discText);
+    window.setDiscText(discText);
     qorv::AddStopToStart(window, cd);
     new qorv::DiscMenu(window, cd, deviceSettings, driveSettings);
     new qorv::SingAlongMenu(window, cd);

@@ -5,7 +5,6 @@
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
 #include "window/DiscProblemNotice.h"
-#include "window/DiscTextTitles.h"
 #include "window/FormMain.h"
 #include "window/KeyMap.h"
 #include "window/SaveFailureReason.h"
@@ -164,8 +163,7 @@ void DiscMenu::take(const OpenedDisc& opened)
     changer->changeDisc(opened.disc, DiscOpenerFor(opened.settings));
     current_ = opened.settings;
     HideDiscProblem(window_);
-    window_.discChanged();
-    FillTitlesFromDiscText(window_, opened.text);
+    window_.discChanged(opened.text);
     remember(opened.settings);
     emit finished(true);
 }

@@ -57,6 +57,7 @@ FormMain::FormMain(CdAudio& cd, DataFiles dataFiles, std::function<void()> endPr
     , cd_(cd)
     , dataFiles_(std::move(dataFiles))
     , endProgram_(std::move(endProgram))
+    , titles_(dataFiles_.lyricsFile())
     , timeline_(dataFiles_.lyricsFile())
     , session_(dataFiles_.lyricsFile())
 {

@@ -14,6 +14,7 @@
 #include "lyrics/TimingSession.h"
 #include "lyrics/TimingSettings.h"
 #include "lyrics/TimingUndo.h"
+#include "lyrics/TrackTitles.h"
 
 #include <array>
 #include <cstdint>
@@ -112,11 +113,17 @@ public:
     // Steps 4 to 6 of the load: the caption, Text3, the track buttons and
     // Text2 from the stored titles; again after the data file was converted.
     void loadTitles();
-    // The device holds another disc now: the window starts again as at its
-    // load (track buttons, title boxes, caption, arrangement), stopped, the
-    // lyrics clock and the recorder at the start, nothing kept of the disc
-    // before.
-    void discChanged();
+    // The device holds another disc now, which carries `text`: the window
+    // starts again as at its load (track buttons, title boxes, caption,
+    // arrangement), stopped, the lyrics clock and the recorder at the start,
+    // nothing kept of the disc before.
+    void discChanged(DiscText text);
+    // The disc's own titles (CD-Text, a sheet's TITLE lines): where the data
+    // file has none, the track buttons, the caption and the title boxes show
+    // them (loadTitles again); only タイトル登録 writes them.
+    void setDiscText(DiscText text);
+    // The title track `track` shows: stored, else the disc's own, else "".
+    std::string shownTrackTitle(int track) const { return titles_.trackTitle(sections_.disc, track); }
     void SetDefaultHaichi();
     std::unique_ptr<QMessageBox> createAboutBox();
     void About();
@@ -226,6 +233,7 @@ private:
     // Window state.
     std::string discKey_;
     DiscSections sections_;
+    TrackTitles titles_;
     int lastTrackIndex_ = -1;
 
     // Lyrics clock, kept from tick to tick: LineNo, CharNo, the start of the

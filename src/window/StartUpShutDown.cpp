@@ -41,10 +41,16 @@ void FormMain::Load()
     text1_->setText(QString::number(interval));
 }
 
+void FormMain::setDiscText(DiscText text)
+{
+    titles_.setDiscText(std::move(text));
+    loadTitles();
+}
+
 void FormMain::loadTitles()
 {
-    const std::string lyrics = lyricsPath();
-    const QString discTitle = QString::fromStdString(ReadIniString(sections_.disc, "Title", "", lyrics));
+    // Stored titles, else the disc's own (TrackTitles).
+    const QString discTitle = QString::fromStdString(titles_.discTitle(sections_.disc));
     setCaption(discTitle + QStringLiteral(" Support System"));
     text3_->setText(discTitle);
 
@@ -55,7 +61,7 @@ void FormMain::loadTitles()
     for (int i = 0; i <= lastSlot; ++i) {
         commandMusicList_[i]->show();
         text2_[i]->show();
-        const QString title = QString::fromStdString(ReadIniString(trackSection(i + 1), "Title", "", lyrics));
+        const QString title = QString::fromStdString(shownTrackTitle(i + 1));
         if (title.isEmpty()) {
             setMusicListCaption(i, QString::number(i + 1));
         } else {
@@ -65,8 +71,9 @@ void FormMain::loadTitles()
     }
 }
 
-void FormMain::discChanged()
+void FormMain::discChanged(DiscText text)
 {
+    titles_.setDiscText(std::move(text));
     for (int i = 0; i < kTrackSlots; ++i) {
         commandMusicList_[i]->hide();
         commandMusicList_[i]->setText(QString());
