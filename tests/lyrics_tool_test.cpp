@@ -154,6 +154,18 @@ TEST(QorvLyricsTool, ExportsAWholeDiscUnderSafeNames)
     const auto text = RunToolStreams("qorv-lyrics", {"export", "--all", "--format", "txt", data, "K", dir});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(ReadBytes(dir + "/02.txt"), "untimed\n");
+    EXPECT_EQ(text.out, dir + "/01 a_b_c__.txt\n" + dir + "/02.txt\n" + dir + "/12 .._隠す.txt\n");
+
+    // A file that cannot be saved (a folder stands in its way) fails alone:
+    // the others are written, each named, and so is the failure.
+    std::filesystem::remove(dir + "/02.txt");
+    std::filesystem::create_directories(dir + "/02.txt/held");
+    std::filesystem::remove(dir + "/01 a_b_c__.txt");
+    const auto partial = RunToolStreams("qorv-lyrics", {"export", "--all", "--format", "txt", data, "K", dir});
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_EQ(partial.out, dir + "/01 a_b_c__.txt\n" + dir + "/12 .._隠す.txt\n");
+    EXPECT_NE(partial.err.find("cannot save " + dir + "/02.txt"), std::string::npos) << partial.err;
+    EXPECT_EQ(ReadBytes(dir + "/01 a_b_c__.txt"), "x\n");
 }
 
 // ffmpeg's LRC reader, converting our export to SRT, starts each subtitle at

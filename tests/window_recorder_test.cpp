@@ -182,7 +182,7 @@ TEST_F(Recorder, PressesRecordNothingWithoutAPlayingDiscAndSaySo)
     }
 }
 
-TEST_F(Recorder, PageSwitchTakesTheTimeShownMinusTheTapOffset)
+TEST_F(Recorder, PressesTakeTheTimeHeardAtThePressMinusTheTapOffset)
 {
     seed(1, {{"W0", "一行目"}, {"W1", "二行目"}});
     FormMain& w = start();
@@ -191,15 +191,17 @@ TEST_F(Recorder, PageSwitchTakesTheTimeShownMinusTheTapOffset)
     settings.displayOffsetMs = 1000; // 75 frames: lines show a second early
     w.setTimingSettings(settings);
     run({{"01:00:00:10", Do::Play}});
-    // The device has moved on since the last tick: the line takes the time shown.
+    // The device has moved on since the last tick: Enter, and Space a frame
+    // later, take the times heard at their presses, a frame apart, not the
+    // last tick's (which was up to a tick earlier).
     run({"01:00:12:40", Do::Nothing});
     device.setPosition("01:00:13:10");
     act(Do::Enter);
-    EXPECT_EQ(stored(1, "T0"), "00:12:25");
+    EXPECT_EQ(stored(1, "T0"), "00:12:70");
     EXPECT_EQ(w.labelKashiBlue()->text(), QStringLiteral("一行目"));
-    device.setPosition("01:00:13:10");
+    device.setPosition("01:00:13:11");
     act(Do::Space);
-    EXPECT_EQ(stored(1, "S0-0"), "00:12:70");
+    EXPECT_EQ(stored(1, "S0-0"), "00:12:71");
     EXPECT_EQ(qorv::ReadIniString("Config", "TapOffsetMs", "", settingsFile()), "200");
     EXPECT_EQ(qorv::ReadIniString("Config", "DisplayOffsetMs", "", settingsFile()), "1000");
 
@@ -367,7 +369,8 @@ TEST_F(RoundTrip, CharactersRecordedWithSpaceTurnRedAtTheirTimesWhenTheTrackPlay
 }
 
 // The keys, with the window shown and active as a user has it: line 0 on
-// screen since 00:12:00, the last tick at 00:12:40, the device at 00:12:50.
+// screen since 00:12:00, the last tick at 00:12:40, the device at 00:12:50
+// (every press records the time heard at the press).
 class RecorderKeys : public qorv::test::RecorderRig {
 protected:
     FormMain& openShown()
@@ -407,9 +410,9 @@ TEST_F(RecorderKeys, KeysPressTheRecorderWhereverTheFocusIsButNeverTheFocusedBut
         {"CommandMusicList_0", Qt::Key_Space, "S0-0", "00:12:50"},
         {"CommandMojiOkuri", Qt::Key_Space, "S0-0", "00:12:50"},
         {"CommandPageKirikae", Qt::Key_Space, "S0-0", "00:12:50"},
-        {"Command2", Qt::Key_Return, "T1", "00:12:40"},
-        {"CommandMusicList_2", Qt::Key_Return, "T1", "00:12:40"},
-        {"CommandTeishi", Qt::Key_Enter, "T1", "00:12:40"},
+        {"Command2", Qt::Key_Return, "T1", "00:12:50"},
+        {"CommandMusicList_2", Qt::Key_Return, "T1", "00:12:50"},
+        {"CommandTeishi", Qt::Key_Enter, "T1", "00:12:50"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(lyricsFile());
@@ -446,7 +449,7 @@ TEST_F(RecorderKeys, HeldKeyRecordsOnce)
         press(focus, Qt::Key_Return, true);
     release(focus, Qt::Key_Return);
 
-    EXPECT_EQ(timeKeys(1), (std::vector<std::string>{"T0=00:12:00", "S0-0=00:12:50", "T1=00:12:40"}));
+    EXPECT_EQ(timeKeys(1), (std::vector<std::string>{"T0=00:12:00", "S0-0=00:12:50", "T1=00:12:50"}));
 }
 
 // X repeats a held key as a release and a press at the same server time;

@@ -180,14 +180,19 @@ int ExportAll(const std::string& dataFile, const std::string& discKey, const std
     std::filesystem::create_directories(dir, code);
     if (code)
         return Fail("cannot make the folder " + dir + ": " + code.message(), kExitSaveFailed);
-    std::vector<std::string> paths;
-    std::string error;
-    const bool saved = lyrics::WriteExportFiles(dir, files, paths, error);
-    if (!saved)
-        return Fail(error, kExitSaveFailed);
-    for (const std::string& path : paths)
-        std::cout << path << "\n";
-    return 0;
+    // Every file written on standard output, every failure on standard
+    // error: a partial export says what it did.
+    bool failed = false;
+    for (const lyrics::ExportWrite& write : lyrics::WriteExportFiles(dir, files)) {
+        if (write.error.empty()) {
+            std::cout << write.path << "\n";
+        } else {
+            std::cerr << "qorv-lyrics: cannot save " << write.path << ": " << write.error << "\n";
+            failed = true;
+        }
+    }
+    std::cout.flush();
+    return failed ? kExitSaveFailed : 0;
 }
 
 int Export(const Arguments& args)

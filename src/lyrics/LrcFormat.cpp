@@ -1,5 +1,6 @@
 #include "lyrics/LrcFormat.h"
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsTime.h"
 #include "lyrics/Syllables.h"
 #include "lyrics/TextPieces.h"
@@ -81,7 +82,11 @@ std::optional<long long> ParseOffset(std::string_view value)
         value.remove_prefix(1);
     long long offset = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), offset);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size())
+    // Beyond a day either way it is no offset of a track's lyrics (and would
+    // overflow the times it moves).
+    constexpr long long kDayMs = 24LL * 60 * 60 * 1000;
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || offset > kDayMs ||
+        offset < -kDayMs)
         return std::nullopt;
     return offset;
 }
@@ -221,12 +226,17 @@ ParsedLyrics ParseLrc(const std::vector<std::string>& lines)
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.ms < b.ms; });
 
     bool clamped = false;
+    bool tooLate = false;
     const auto frames = [&](long long ms) {
         clamped = clamped || ms - offsetMs < 0;
-        return MillisecondsToFrames(ms - offsetMs);
+        const long long wide = MillisecondsToFrames(ms - offsetMs);
+        tooLate = tooLate || !Storable(wide);
+        return static_cast<int>(std::min<long long>(wide, cd::kLastTrackTime));
     };
+    int lastTooLate = -1;
     for (const Placed& place : placed) {
         const SourceLine& line = source[place.source];
+        tooLate = false;
         std::vector<Syllable> syllables;
         for (const SourceLine::Word& word : line.words) {
             std::optional<int> time;
@@ -234,8 +244,15 @@ ParsedLyrics ParseLrc(const std::vector<std::string>& lines)
                 time = frames(*word.ms + place.shift);
             syllables.push_back({word.text, time});
         }
+        const int start = frames(place.ms);
+        if (tooLate) {
+            if (line.number != lastTooLate)
+                parsed.noteTooLate(line.number);
+            lastTooLate = line.number;
+            continue;
+        }
         bool reordered = false;
-        parsed.lines.push_back(LineFromSyllables(frames(place.ms), syllables, reordered));
+        parsed.lines.push_back(LineFromSyllables(start, syllables, reordered));
         parsed.sourceLines.push_back(line.number);
         if (reordered)
             parsed.note(line.number, "word stamps out of order; later words moved up to the word before",

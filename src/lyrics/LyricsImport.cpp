@@ -1,5 +1,6 @@
 #include "lyrics/LyricsImport.h"
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsTime.h"
 #include "profile/Cp932.h"
 #include "profile/ProfileCache.h"
@@ -102,8 +103,8 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
 
     if (!trackLengthFrames)
         if (const auto tag = parsed.tags.find("length"); tag != parsed.tags.end())
-            if (const auto ms = ParseLrcStamp(tag->second))
-                trackLengthFrames = MillisecondsToFrames(*ms);
+            if (const auto ms = ParseLrcStamp(tag->second); ms && Storable(MillisecondsToFrames(*ms)))
+                trackLengthFrames = static_cast<int>(MillisecondsToFrames(*ms));
 
     if (const auto title = parsed.tags.find("ti"); title != parsed.tags.end() && !title->second.empty() &&
                                                    current.title.empty()) {
@@ -134,20 +135,20 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
         plan.values.emplace_back("W" + index, text);
         if (!plan.timed)
             continue;
-        plan.values.emplace_back("T" + index, FormatTrackTime(*line.start));
+        plan.values.emplace_back("T" + index, cd::FormatTrackTime(*line.start));
         const std::size_t times = std::min(line.charTimes.size(), fit.keptCharacters);
         plan.characterTimes.push_back(times);
         for (std::size_t k = 0; k < times; ++k)
-            plan.values.emplace_back("S" + index + "-" + std::to_string(k), FormatTrackTime(line.charTimes[k]));
+            plan.values.emplace_back("S" + index + "-" + std::to_string(k), cd::FormatTrackTime(line.charTimes[k]));
         const int last = std::max(*line.start, times > 0 ? *std::max_element(line.charTimes.begin(),
                                                                              line.charTimes.begin() + static_cast<std::ptrdiff_t>(times))
                                                          : 0);
         if (trackLengthFrames && last > *trackLengthFrames)
             plan.notes.push_back({number,
-                                  "time " + FormatTrackTime(last) + " is past the track's length " +
-                                      FormatTrackTime(*trackLengthFrames) + "; kept",
-                                  "時間 " + FormatTrackTime(last) + " が曲の長さ " +
-                                      FormatTrackTime(*trackLengthFrames) + " を過ぎていますが、そのまま保存します"});
+                                  "time " + cd::FormatTrackTime(last) + " is past the track's length " +
+                                      cd::FormatTrackTime(*trackLengthFrames) + "; kept",
+                                  "時間 " + cd::FormatTrackTime(last) + " が曲の長さ " +
+                                      cd::FormatTrackTime(*trackLengthFrames) + " を過ぎていますが、そのまま保存します"});
     }
     std::stable_sort(plan.notes.begin(), plan.notes.end(), [](const Note& a, const Note& b) { return a.line < b.line; });
     return plan;

@@ -1,7 +1,7 @@
 #include "lyrics/TrackLyrics.h"
 
 #include "identity/DiscSections.h"
-#include "lyrics/LyricsTime.h"
+#include "lyrics/LyricsTimeline.h"
 #include "profile/Profile.h"
 #include "profile/Utf8.h"
 
@@ -54,10 +54,10 @@ TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKe
             break;
         LyricLine line;
         line.text = text == kMissing ? std::string() : text;
-        line.start = start == kMissing ? std::nullopt : ParseTrackTime(start);
+        line.start = start == kMissing ? std::nullopt : StoredTimeFrames(start);
         const std::size_t characters = utf8::CodePointCount(line.text).value_or(line.text.size());
         for (std::size_t k = 0; k < characters; ++k) {
-            const auto time = ParseTrackTime(ReadIniString(section, "S" + index + "-" + std::to_string(k), "", dataFile));
+            const auto time = StoredTimeFrames(ReadIniString(section, "S" + index + "-" + std::to_string(k), "", dataFile));
             if (!time)
                 break;
             line.charTimes.push_back(*time);
