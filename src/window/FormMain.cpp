@@ -363,9 +363,10 @@ void FormMain::reportSaveFailure(const QString& fileName, const QString& reason)
     showNotice(message);
 }
 
-void FormMain::showNotice(const QString& message)
+void FormMain::showNotice(const QString& message, const QStringList& details)
 {
     saveNotice_->setMessage(message);
+    saveNotice_->setDetails(details);
     saveNotice_->show();
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QRectF>
+#include <QStringList>
 
 // After Qt's headers: moc cannot parse <compare> before them.
 #include "disc/DiscIds.h"
@@ -166,6 +167,9 @@ public:
     void jumpToTrackStart();
     void nudge(int frames);
     const TimingState& recorderState() const { return session_.state(); }
+    // The lyrics changed under the recorder (an import): the blue line shows
+    // the line being timed as it reads now.
+    void lyricsChanged() { showTimedLine(); }
     const TimingSettings& timingSettings() const { return timingSettings_; }
     void setTimingSettings(const TimingSettings& settings); // applied at once and saved
 
@@ -177,8 +181,10 @@ public:
     // at the window's lower edge, not modal, stops no timer; stays until the
     // user dismisses it or a later failure replaces its message.
     void reportSaveFailure(const QString& fileName, const QString& reason);
-    // Shows `message` in the same notice place (any earlier message replaced).
-    void showNotice(const QString& message);
+    // Shows `message` in the same notice place (any earlier message
+    // replaced); `details`, when given, is the whole list the message names
+    // only the start of, which すべて表示 opens.
+    void showNotice(const QString& message, const QStringList& details = {});
     SaveFailureNotice* saveFailureNotice() const { return saveNotice_; }
     // Every notice of the bar at the window's lower edge, the save notice first.
     NoticeStack* notices() const { return notices_; }
@@ -304,6 +310,9 @@ private:
     bool savePress(const TimingEdit& edit, const TimingState& before);
     void saveLineEnd(const TimingEdit& edit);
     void showRecorderLine();
+    // LabelKashiBlue: the line the recorder times, up to its last character
+    // timed (the whole line when none is); empty before any line.
+    void showTimedLine();
     void recorderTakes(const TimingState& state, const std::string& section);
     void jumpTo(int track, int frames);
 
