@@ -241,8 +241,13 @@ TEST(LyricsRoundTrip, DemoTracksThroughEveryFormatAndTheDataFile)
             TrackLyrics titled = back;
             titled.title = demo.title;
             titled.discTitle = demo.discTitle;
-            EXPECT_EQ(ExportLyrics(titled, format), exported) << "format " << static_cast<int>(format) << " track "
-                                                              << track;
+            // Plain LRC brings no character times back, so the last line's
+            // end comes from its start: all but that end line are the same.
+            const auto withoutEnd = [format](const std::string& lrc) {
+                return format == Format::Lrc ? lrc.substr(0, lrc.rfind('[')) : lrc;
+            };
+            EXPECT_EQ(withoutEnd(ExportLyrics(titled, format)), withoutEnd(exported))
+                << "format " << static_cast<int>(format) << " track " << track;
         }
     }
     // The file the round trips wrote holds 十 and ソ as Shift_JIS.
@@ -294,6 +299,11 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
          "[00:01.000]はる [00:02.000]なつ[00:03.000] あき[00:04.000]\n[00:05.00][intro]\n", Format::EnhancedLrc,
          {{"はる なつ あき", f(1000), {f(1000), f(1000), f(1000), f(2000), f(2000), f(2000), f(3000), f(3000)}},
           {"[intro]", f(5000), {}}},
+         {}},
+        {"blanks on both sides of a word stamp are one", "[00:01.00]<00:01.00>spark <00:02.00> light\n",
+         Format::EnhancedLrc,
+         {{"spark light", f(1000), {f(1000), f(1000), f(1000), f(1000), f(1000), f(1000), f(2000), f(2000), f(2000),
+                                    f(2000), f(2000)}}},
          {}},
         {"a malformed word stamp skips the line", "[00:01.00]<00:0x.00>a\n[00:02.00]b\n", Format::Lrc,
          {{"b", f(2000), {}}}, {1}},
@@ -379,7 +389,7 @@ TEST(LyricsExport, EnhancedLrcAndAssGroupCharactersAndEndAtTheNextLine)
     TrackLyrics lyrics;
     lyrics.lines = {{"ab c", 75, {75, 75, 150, 150}}, {"de", 300, {330}}};
     EXPECT_EQ(ExportLyrics(lyrics, Format::EnhancedLrc),
-              "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.40>de\n");
+              "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.40>de<00:06.40>\n[00:06.40]\n");
     // The last line's untimed e takes the word before in Enhanced LRC; in ASS
     // it stays black to the end, and comes back untimed. A 76-minute line does
     // not drift: the durations add up to the rounded boundaries.
@@ -392,6 +402,15 @@ TEST(LyricsExport, EnhancedLrcAndAssGroupCharactersAndEndAtTheNextLine)
     // found elsewhere; a blank turns red unseen.
     EXPECT_EQ(ParseLyricsFile(ass).lines,
               (std::vector<LyricLine>{{"ab c", 75, {75, 75, 75, 150}}, {"de", 300, {330}}}));
+    // Tag values never start a line of their own, and hold no ']' that
+    // would end them early.
+    TrackLyrics tagged;
+    tagged.title = "t\n[00:00.50]injected";
+    tagged.tags = {{"ar", "a\r\n[00:00.60]x"}, {"length", "03:20"}};
+    tagged.lines = {{"x", 75, {}}};
+    const std::string lrc = ExportLyrics(tagged, Format::Lrc);
+    EXPECT_EQ(lrc, "[ti:t ［00:00.50］injected]\n[ar:a  ［00:00.60］x]\n[length:03:20]\n[00:01.00]x\n[00:03.00]\n");
+    EXPECT_EQ(ParseLyricsFile(lrc).lines, tagged.lines);
     TrackLyrics untimed;
     untimed.lines = {{"黒", 75, {}}};
     EXPECT_NE(ExportLyrics(untimed, Format::Ass).find(",,{\\k200}{\\k0}黒\n"), std::string::npos);

@@ -13,8 +13,6 @@ namespace qorv::lyrics {
 
 namespace {
 
-constexpr int kLastLineTailCs = 200;
-
 // ASS colours are &HAABBGGRR: red &H000000FF, black &H00000000. The outline
 // is white so black characters stay readable over video.
 constexpr const char* kHeader =
@@ -173,12 +171,7 @@ std::string WriteAss(const TrackLyrics& lyrics)
         const LyricLine& line = lyrics.lines[n];
         const int startCs = FramesToCentiseconds(*line.start);
         const std::vector<Syllable> syllables = SyllablesOf(line);
-        int endCs = 0;
-        if (n + 1 < count)
-            endCs = FramesToCentiseconds(*lyrics.lines[n + 1].start);
-        else
-            endCs = (line.charTimes.empty() ? startCs : FramesToCentiseconds(line.charTimes.back())) + kLastLineTailCs;
-        endCs = std::max(endCs, startCs);
+        const int endCs = std::max(FramesToCentiseconds(LineEnd(lyrics, n)), startCs);
 
         std::string text;
         if (line.charTimes.empty()) {

@@ -52,6 +52,15 @@ bool IsStaleKey(std::string_view key, const ImportPlan& plan)
     return *n >= plan.lineCount || *k >= plan.characterTimes[*n];
 }
 
+std::string FirstCharacters(const std::string& text, std::size_t count)
+{
+    std::string kept;
+    const std::vector<std::string_view> characters = SplitCharacters(text);
+    for (std::size_t k = 0; k < std::min(count, characters.size()); ++k)
+        kept += characters[k];
+    return kept;
+}
+
 } // namespace
 
 LineFit FitLine(std::string_view text, bool shiftJisFile)
@@ -111,6 +120,17 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
         plan.values.emplace_back("Title", title->second);
         plan.setsTitle = true;
     }
+    // The ID tags that the data file keeps for the export, cut as a line is.
+    for (const KeptTag& kept : kKeptLrcTags) {
+        const auto tag = parsed.tags.find(std::string(kept.name));
+        if (tag == parsed.tags.end() || tag->second.empty())
+            continue;
+        const LineFit fit = FitLine(tag->second, shiftJisFile);
+        if (fit.unmappable || fit.cut)
+            plan.notes.push_back({0, "the " + std::string(kept.name) + " tag is stored cut to 255 bytes or with ?",
+                                  std::string(kept.name) + " タグは 255 バイトまでで切るか、表せない文字を ? にして保存します"});
+        plan.values.emplace_back(std::string(kept.key), FirstCharacters(tag->second, fit.keptCharacters));
+    }
     for (std::size_t n = 0; n < parsed.lines.size(); ++n) {
         const LyricLine& line = parsed.lines[n];
         const int number = n < parsed.sourceLines.size() ? parsed.sourceLines[n] : static_cast<int>(n + 1);
@@ -129,11 +149,7 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
                                       " bytes; stored cut to the first " + std::to_string(ProfileFile::kMaxValueBytes),
                                   size + (readCut ? " バイトを超え、" : " バイトあり、") +
                                       std::to_string(ProfileFile::kMaxValueBytes) + " バイトまでで切って保存します"});
-            std::string kept;
-            const std::vector<std::string_view> characters = SplitCharacters(text);
-            for (std::size_t k = 0; k < fit.keptCharacters; ++k)
-                kept += characters[k];
-            text = std::move(kept);
+            text = FirstCharacters(text, fit.keptCharacters);
         }
         const std::string index = std::to_string(n);
         plan.values.emplace_back("W" + index, text);

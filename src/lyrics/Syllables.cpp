@@ -58,6 +58,10 @@ LyricLine LineFromSyllables(int start, const std::vector<Syllable>& syllables, b
             const std::string_view character = text.substr(pos, std::max<std::size_t>(1, utf8::SequenceLength(text, pos)));
             pos += character.size();
             opening = opening && IsBlank(character);
+            // Blanks on both sides of a stamp ("spark <00:02.00> light") are
+            // one blank of the text.
+            if (opening && !characters.empty() && IsBlank(characters.back()))
+                continue;
             times.push_back(opening && previous ? previous : time);
             characters.push_back(character);
             bytesKept += character.size();

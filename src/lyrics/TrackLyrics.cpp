@@ -13,6 +13,7 @@ namespace {
 
 // A default no stored value can be: stored values never hold a control character.
 constexpr std::string_view kMissing = "\x01";
+constexpr int kLastLineHoldFrames = 2 * 75;
 
 } // namespace
 
@@ -30,6 +31,14 @@ bool TrackLyrics::hasTimes() const
         if (line.start || !line.charTimes.empty())
             return true;
     return false;
+}
+
+int LineEnd(const TrackLyrics& lyrics, std::size_t n)
+{
+    if (n + 1 < lyrics.timedLineCount())
+        return *lyrics.lines[n + 1].start;
+    const LyricLine& line = lyrics.lines[n];
+    return (line.charTimes.empty() ? *line.start : std::max(*line.start, line.charTimes.back())) + kLastLineHoldFrames;
 }
 
 std::string TrackSection(std::string_view discKey, int track)
@@ -62,6 +71,10 @@ TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKe
     TrackLyrics lyrics;
     lyrics.title = ReadIniString(section, "Title", "", dataFile);
     lyrics.discTitle = ReadIniString(discKey, "Title", "", dataFile);
+    for (const KeptTag& tag : kKeptLrcTags) {
+        if (std::string value = ReadIniString(section, std::string(tag.key), "", dataFile); !value.empty())
+            lyrics.tags.emplace(tag.name, std::move(value));
+    }
     for (int n = 0;; ++n) {
         const std::string index = std::to_string(n);
         const std::string text = ReadIniString(section, "W" + index, kMissing, dataFile);
