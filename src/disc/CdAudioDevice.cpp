@@ -127,6 +127,10 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
         text = haveDisc(false) ? "true" : "false";
         return 0;
     }
+    if (item == "underflows") {
+        text = std::to_string(player_.output().underflows());
+        return 0;
+    }
     if (item == "time format") {
         text = timeFormat_ == TimeFormat::Tmsf ? "tmsf" : "msf";
         return 0;
