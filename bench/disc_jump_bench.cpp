@@ -24,6 +24,8 @@
 #include "support/DiscImage.h"
 #include "support/PulseNullSink.h"
 
+#include "Smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,7 +64,7 @@ void MeasureJumps(benchmark::State& state, bool whilePlaying, int recorderLatenc
     PulseNullSink sink;
     std::string error;
     if (!sink.start(error)) {
-        state.SkipWithError(("PulseAudio null sink unavailable: " + error).c_str());
+        qorv::bench::SkipUnavailable(state, "PulseAudio null sink: " + error);
         return;
     }
     const auto dir = std::filesystem::temp_directory_path() / "qorv-jump-bench";
@@ -142,13 +144,13 @@ void BM_PlayFromStopped(benchmark::State& state)
 {
     MeasureJumps(state, false);
 }
-BENCHMARK(BM_PlayFromStopped)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlayFromStopped)->Iterations(qorv::bench::Brief(6, 1))->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_JumpWhilePlaying(benchmark::State& state)
 {
     MeasureJumps(state, true);
 }
-BENCHMARK(BM_JumpWhilePlaying)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_JumpWhilePlaying)->Iterations(qorv::bench::Brief(6, 1))->Unit(benchmark::kSecond)->UseRealTime();
 
 // The same with a recorder that asks for 2 s of latency: the sink then idles
 // far ahead, as a sink with no recorder does, and a new stream waits there.
@@ -156,7 +158,7 @@ void BM_JumpWhilePlayingIdleSink(benchmark::State& state)
 {
     MeasureJumps(state, true, 2000);
 }
-BENCHMARK(BM_JumpWhilePlayingIdleSink)->Iterations(6)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_JumpWhilePlayingIdleSink)->Iterations(qorv::bench::Brief(6, 1))->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
