@@ -17,6 +17,7 @@
 // run. The first iteration plays the process's first stream, which
 // PulseAudio may hold for a second or more before it plays.
 
+#include "ProcessFolder.h"
 #include "Smoke.h"
 
 #include "disc/CdAudioDevice.h"
@@ -65,8 +66,7 @@ void BM_PositionAgainstHeard(benchmark::State& state)
         qorv::bench::SkipUnavailable(state, "PulseAudio null sink: " + error);
         return;
     }
-    const auto dir = std::filesystem::temp_directory_path() / "qorv-heard-bench";
-    std::filesystem::create_directories(dir);
+    const auto dir = qorv::bench::ProcessFolder("qorv-heard-bench");
     ImageLayout layout;
     layout.tracks = {{75 * 6, 0, true}}; // 6 s
     std::shared_ptr<Disc> disc = OpenImageDisc(WriteDiscImage(dir.string(), "heard", layout), error);

@@ -7,6 +7,7 @@
 //
 //   build/bench/disc_play_cpu_bench
 
+#include "ProcessFolder.h"
 #include "Smoke.h"
 
 #include "disc/CdAudioDevice.h"
@@ -60,8 +61,7 @@ void BM_PlayWithNullOutput(benchmark::State& state)
     // Written once: writing it again would leave the writer's 10 MB buffer
     // in the heap and blur the resident-memory figures of later runs.
     static const std::string generated = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "qorv-cpu-bench";
-        std::filesystem::create_directories(dir);
+        const auto dir = qorv::bench::ProcessFolder("qorv-cpu-bench");
         test::ImageLayout layout;
         layout.tracks = {{75 * 30, 0, true}, {75 * 30, 0, true}};
         return test::WriteDiscImage(dir.string(), "cpu", layout);

@@ -3,6 +3,7 @@
 //
 //   build/bench/disc_status_bench
 
+#include "ProcessFolder.h"
 #include "disc/CdAudioDevice.h"
 #include "disc/DeviceFactory.h"
 #include "disc/NullOutput.h"
@@ -23,8 +24,7 @@ const SteadyClock kClock;
 std::string imagePath()
 {
     static const std::string path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "qorv-status-bench";
-        std::filesystem::create_directories(dir);
+        const auto dir = qorv::bench::ProcessFolder("qorv-status-bench");
         test::ImageLayout layout;
         layout.tracks = {{750, 0, true}, {750, 0, true}};
         return test::WriteDiscImage(dir.string(), "bench", layout);

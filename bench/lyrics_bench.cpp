@@ -107,10 +107,9 @@ void BM_ExportDisc20Tracks(benchmark::State& state)
         const std::vector<lyrics::ExportedFile> files = lyrics::ExportDisc(path, "40:00:00", format, notes);
         if (files.size() != 20)
             state.SkipWithError("not 20 tracks");
-        std::vector<std::string> paths;
-        std::string error;
-        if (!lyrics::WriteExportFiles(folder, files, paths, error))
-            state.SkipWithError(error.c_str());
+        for (const lyrics::ExportWrite& write : lyrics::WriteExportFiles(folder, files))
+            if (!write.error.empty())
+                state.SkipWithError(write.error.c_str());
     }
 }
 // The same without writing the files: the data file's reads and the formats.

@@ -74,6 +74,28 @@ void BM_ReadIniString(benchmark::State& state, bool large)
 BENCHMARK_CAPTURE(BM_ReadIniString, data_5MB, true);
 BENCHMARK_CAPTURE(BM_ReadIniString, small_1KB, false);
 
+// The same reads as the window makes them: the file examined for outside
+// edits once per tick of the lyrics clock (CheckIniFilesPerTick), a tick
+// every 6 reads (as many as the busiest tick makes).
+void BM_ReadIniStringCheckedPerTick(benchmark::State& state, bool large)
+{
+    const Fixture& f = large ? Large() : Small();
+    std::mt19937 random(42);
+    ReadIniString("", "", "", f.path);
+    CheckIniFilesPerTick(true);
+    int reads = 0;
+    for (auto _ : state) {
+        if (++reads % 6 == 0)
+            NextIniReadTick();
+        const auto& [section, key] = bench::RandomKey(f.file, random);
+        benchmark::DoNotOptimize(ReadIniString(section, key, "", f.path));
+    }
+    CheckIniFilesPerTick(false);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_ReadIniStringCheckedPerTick, data_5MB, true);
+BENCHMARK_CAPTURE(BM_ReadIniStringCheckedPerTick, small_1KB, false);
+
 void BM_WriteIniStringDurable(benchmark::State& state, bool large)
 {
     const Fixture& f = large ? Large() : Small();

@@ -2,6 +2,7 @@
 // 5 MB Shift_JIS file, and what the check and the conversion cost on the same
 // file saved as UTF-8.
 
+#include "ProcessFolder.h"
 #include "datafile.h"
 #include "profile/Cp932.h"
 #include "profile/FileSave.h"
@@ -16,9 +17,7 @@ namespace {
 std::string Folder()
 {
     static const std::string folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / "qorv-utf8-bench";
-        std::filesystem::create_directories(path);
-        return path.string();
+        return qorv::bench::ProcessFolder("qorv-utf8-bench").string();
     }();
     return folder;
 }

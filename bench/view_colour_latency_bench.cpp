@@ -18,6 +18,7 @@
 #include "Smoke.h"
 
 #include "disc/CdAudio.h"
+#include "disc/CdFormat.h"
 #include "disc/CdAudioDevice.h"
 #include "disc/OpenImage.h"
 #include "disc/PortAudioOutput.h"
@@ -81,10 +82,10 @@ void BM_ColourChangeAgainstHeard(benchmark::State& state)
     const std::string settings = dir.filePath(QStringLiteral("qorv.ini")).toStdString();
     std::vector<std::pair<std::string, std::string>> keys;
     for (int n = 0; n < kLines; ++n) {
-        keys.emplace_back("T" + std::to_string(n), TimeText(CharFrame(n, 0)));
+        keys.emplace_back("T" + std::to_string(n), cd::FormatTrackTime(CharFrame(n, 0)));
         keys.emplace_back("W" + std::to_string(n), kTexts[n]);
         for (int k = 0; k < kChars; ++k)
-            keys.emplace_back("S" + std::to_string(n) + "-" + std::to_string(k), TimeText(CharFrame(n, k)));
+            keys.emplace_back("S" + std::to_string(n) + "-" + std::to_string(k), cd::FormatTrackTime(CharFrame(n, k)));
     }
     EditIniSection(discKey + "-1", keys, [](std::string_view) { return false; }, lyrics);
     EditIniSection("SingAlong", {{"Sweep", sweep ? "1" : "0"}}, [](std::string_view) { return false; }, settings);

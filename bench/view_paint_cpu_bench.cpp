@@ -14,6 +14,7 @@
 #include "Smoke.h"
 
 #include "disc/CdAudio.h"
+#include "disc/CdFormat.h"
 #include "disc/CdAudioDevice.h"
 #include "disc/OpenImage.h"
 #include "disc/NullOutput.h"
@@ -80,10 +81,10 @@ void BM_FullScreenView(benchmark::State& state)
         std::vector<std::pair<std::string, std::string>> keys;
         for (int n = 0; n < 20; ++n) {
             const int start = 40 + n * 24 * 9;
-            keys.emplace_back("T" + std::to_string(n), TimeText(start));
+            keys.emplace_back("T" + std::to_string(n), cd::FormatTrackTime(start));
             keys.emplace_back("W" + std::to_string(n), "あいうえおかきくけこさしすせそたちつてとなにぬね");
             for (int k = 0; k < 24; ++k)
-                keys.emplace_back("S" + std::to_string(n) + "-" + std::to_string(k), TimeText(start + 9 * k));
+                keys.emplace_back("S" + std::to_string(n) + "-" + std::to_string(k), cd::FormatTrackTime(start + 9 * k));
         }
         EditIniSection(discKey + "-1", keys, [](std::string_view) { return false; }, lyrics);
     }

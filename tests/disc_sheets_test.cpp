@@ -6,6 +6,7 @@
 #include "disc/CdFormat.h"
 #include "disc/DeviceFactory.h"
 #include "disc/DiscInfo.h"
+#include "disc/ImageSheet.h"
 #include "disc/SheetNames.h"
 #include "support/AudioFiles.h"
 #include "support/DeviceRig.h"
@@ -268,17 +269,6 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
                 return sheet("short.cue", "FILE \"good.bin\" BINARY\n" + twoTracks);
             },
             {"good.bin", "shorter than its sheet says", "track 1"}},
-        {"truncated FLAC",
-            [&] {
-                WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, std::vector<std::int16_t>(44100 * 20, 0));
-                std::vector<std::int16_t> noise(44100 * 20);
-                for (std::size_t i = 0; i < noise.size(); ++i)
-                    noise[i] = static_cast<std::int16_t>(i * 7919 % 65536);
-                WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, noise);
-                fs::resize_file(folder + "/cut.flac", fs::file_size(folder + "/cut.flac") / 2);
-                return sheet("cut.cue", "FILE \"cut.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-            },
-            {"cut.flac", "truncated"}},
         {"FILE naming a pipe",
             [&] {
                 mkfifo((folder + "/pipe.wav").c_str(), 0600);
@@ -307,6 +297,17 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
             [&] { return sheet("start.toc", "CD_DA\nTRACK AUDIO\nFILE \"good.bin\" 0 00:01:00\nTRACK AUDIO\nFILE \"good.bin\" 0 00:01:00\nSTART 00:03:00\n"); },
             {"start.toc", "track 2", "past the end"}},
         {".toc with no tracks", [&] { return sheet("none.toc", "CD_DA\nCATALOG \"0000000000000\"\n"); }, {"none.toc", "no tracks"}},
+        // Longer than a disc's addresses and key can say (99:59:74).
+        {".toc of 999 minutes of silence", [&] { return sheet("long.toc", "CD_DA\nTRACK AUDIO\nSILENCE 999:00:00\n"); },
+            {"long.toc", "past 99:59:74"}},
+        {"cue whose gaps pass 100 minutes",
+            [&] {
+                writeText(folder + "/gaps.bin", std::string(300 * 2352, '\0'));
+                return sheet("gaps.cue", "FILE \"gaps.bin\" BINARY\n  TRACK 01 AUDIO\n    PREGAP 60:00:00\n"
+                                         "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+                                         "    POSTGAP 40:10:00\n");
+            },
+            {"gaps.cue", "past 99:59:74", "100:15:74"}},
         {"Nero image with no footer", [&] { return sheet("plain.nrg", std::string(5000, 'x')); }, {"plain.nrg", "footer"}},
         {"a BIN with no sheet", [&] { return sheet("lone.bin", std::string(2352, '\0')); }, {"lone.bin", "not a .cue, .toc or .nrg"}},
     };
@@ -326,6 +327,48 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
     EXPECT_EQ(tempTocCopies(), copiesBefore);
 }
 
+// Which file a sheet's FILE names, in the order the lookup takes: the name
+// as written inside the sheet's folder; its last part there in any case (or
+// a .wav converted to .flac); an absolute path as written. Only regular
+// files count, and a name never leads out of the sheet's folder by "..".
+TEST(SheetFiles, AFileIsLookedUpInItsOrder)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    const std::string s = root + "/sheets";
+    for (const std::string folder : {s, s + "/sub", s + "/dir.bin", root + "/abs"})
+        fs::create_directories(folder);
+    for (const std::string file : {s + "/Track.bin", s + "/TRACK.BIN", s + "/sub/a.bin", s + "/disc.bin",
+                                   s + "/song.flac", s + "/DIR.BIN", s + "/both.bin", root + "/out.bin",
+                                   root + "/abs/both.bin", root + "/abs/only.bin"})
+        writeText(file, "x");
+    const std::string sheet = s + "/album.cue";
+    const struct {
+        std::string name;
+        std::string found;
+    } cases[] = {
+        {"Track.bin", s + "/Track.bin"},                // as written, before the same name in another case
+        {"sub/a.bin", s + "/sub/a.bin"},                // a subfolder of the sheet's
+        {"sub/../disc.bin", s + "/disc.bin"},
+        {"DISC.BIN", s + "/disc.bin"},                  // any case
+        {"C:\\Rips\\Disc.bin", s + "/disc.bin"},       // a Windows path by its last part
+        {"song.wav", s + "/song.flac"},                 // a rip converted since
+        {"dir.bin", s + "/DIR.BIN"},                    // a folder of that name is no file
+        {root + "/abs/both.bin", s + "/both.bin"},      // the sheet's folder before an absolute path
+        {root + "/abs/only.bin", root + "/abs/only.bin"},
+        {"../out.bin", s + "/out.bin"},                 // never out of the folder: not found
+        {"../sheets/../out.bin", s + "/out.bin"},
+        {"gone.bin", s + "/gone.bin"},                  // not found: the name as written, for the reason
+        {"/dev/zero", "/dev/zero"},                     // no regular file: the opener refuses it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheet::ResolveFile(sheet, c.name), c.found) << c.name;
+    std::string error;
+    writeText(s + "/zero.cue", "FILE \"/dev/zero\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    EXPECT_FALSE(OpenImageDisc(s + "/zero.cue", error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
 // A BIN cut short while it plays is a disc taken out: the device answers as
 // with no disc, as it does for a CD taken out of the drive.
 TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
@@ -343,6 +386,27 @@ TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
     EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
     EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
     EXPECT_EQ(rig->send("play cdaudio").code, mci_error::kDeviceNotReady) << "an image shorter than its sheet does not open";
+}
+
+// A FLAC cut short before it is opened opens at the length its header gives
+// (its end is not sought at opening: milliseconds a file); the play that
+// reaches the cut ends as with a disc taken out.
+TEST(SheetRefusals, AFlacShorterThanItsHeaderIsALostDiscAtTheCut)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    std::vector<std::int16_t> noise(44100 * 2 * 4); // 4 s
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<std::int16_t>(i * 7919 % 65536);
+    WriteAudioFile(folder + "/cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, noise);
+    fs::resize_file(folder + "/cut.flac", fs::file_size(folder + "/cut.flac") / 2);
+    writeText(folder + "/cut.cue", "FILE \"cut.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    const auto rig = DeviceRig::onImage(folder + "/cut.cue");
+    ASSERT_EQ(rig->send("status cdaudio media present").answer, "true");
+    ASSERT_EQ(rig->send("play cdaudio").code, 0u);
+    rig->advance(6000ms); // past the cut, then 1 s of failed reads
+    EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
+    EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
 }
 
 } // namespace

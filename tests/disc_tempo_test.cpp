@@ -4,6 +4,7 @@
 
 #include "disc/CdFormat.h"
 #include "disc/DiscPlayer.h"
+#include "disc/TempoStretcher.h"
 #include "support/DiscImage.h"
 #include "support/FakeDisc.h"
 #include "support/RecordingOutput.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace qorv;
@@ -27,8 +30,8 @@ std::uint32_t FrameIndexOfSample(const std::vector<std::int16_t>& stereo, std::s
 }
 
 struct Rig {
-    explicit Rig(std::shared_ptr<Disc> disc)
-        : player(std::make_unique<RecordingOutput>())
+    explicit Rig(std::shared_ptr<Disc> disc, DiscPlayer::MakeStretcher makeStretcher = {})
+        : player(std::make_unique<RecordingOutput>(), std::move(makeStretcher))
     {
         output = const_cast<RecordingOutput*>(static_cast<const RecordingOutput*>(&player.output()));
         player.load(std::move(disc));
@@ -53,6 +56,16 @@ struct Rig {
     RecordingOutput* output = nullptr;
     std::vector<Seen> positions;
 };
+
+// The position a test saw first once `pulled` frames were out.
+std::int32_t PositionAt(const Rig& rig, std::int64_t pulled)
+{
+    for (const auto& seen : rig.positions) {
+        if (seen.pulled >= pulled)
+            return seen.lsn;
+    }
+    return -1;
+}
 
 // Frames of sound (not silence) in a recording.
 std::size_t SoundingFrames(const std::vector<std::int16_t>& stereo)
@@ -118,8 +131,9 @@ TEST(TempoChange, WhilePlayingKeepsThePositionContinuousAndReturnsToTheDiscsOwnS
     const std::int64_t changedAt = rig.output->heardFrames();
     rig.player.setTempo({0.5, 0});
     rig.pull(2 * cd::kSampleRate);
+    const std::int64_t stretchedAgainAt = rig.output->heardFrames();
     rig.player.setTempo({0.75, 2});
-    rig.pull(cd::kSampleRate);
+    rig.pull(cd::kSampleRate + cd::kSampleRate / 5);
     rig.player.setTempo({1.0, 0});
     rig.pull();
 
@@ -132,16 +146,11 @@ TEST(TempoChange, WhilePlayingKeepsThePositionContinuousAndReturnsToTheDiscsOwnS
     }
 
     // The half speed showed within 100 ms: from there on, 1 s of output
-    // moves the position by half a second.
+    // moves the position by half a second; so does 0.75 from the half speed.
     const std::int64_t settled = changedAt + cd::kSampleRate / 10;
-    auto at = [&](std::int64_t pulled) {
-        for (const auto& seen : rig.positions) {
-            if (seen.pulled >= pulled)
-                return seen.lsn;
-        }
-        return -1;
-    };
-    EXPECT_NEAR(at(settled + cd::kSampleRate) - at(settled), 75 / 2, 2);
+    EXPECT_NEAR(PositionAt(rig, settled + cd::kSampleRate) - PositionAt(rig, settled), 75 / 2, 2);
+    const std::int64_t settledAgain = stretchedAgainAt + cd::kSampleRate / 10;
+    EXPECT_NEAR(PositionAt(rig, settledAgain + cd::kSampleRate) - PositionAt(rig, settledAgain), 75 * 0.75, 2);
 
     // The last stretch of the recording is the disc's own frames in order,
     // up to the disc's last frame.
@@ -154,6 +163,56 @@ TEST(TempoChange, WhilePlayingKeepsThePositionContinuousAndReturnsToTheDiscsOwnS
     EXPECT_EQ(last, static_cast<std::uint32_t>(kSectors * cd::kSampleFramesPerSector - 1));
     for (std::size_t i = end - cd::kSampleRate; i < end; ++i)
         ASSERT_EQ(FrameIndexOfSample(r, i), last - (end - 1 - i)) << "frame " << i;
+}
+
+// A stage that falls behind the output, as on a loaded machine: its first
+// stretcher is ready only once the output has read past the frame where the
+// stretched sound was to begin. The change is tried again further ahead and
+// takes effect, and the way back to the plain tempo plays the disc's own
+// samples to the end.
+TEST(TempoChange, OvertakenByTheOutputIsTriedAgainFurtherAhead)
+{
+    struct Gate {
+        std::atomic<int> made{0};
+        std::atomic<bool> overtaken{false};
+    };
+    const auto gate = std::make_shared<Gate>();
+    constexpr int kSectors = 600; // 8 s
+    Rig rig(std::make_shared<FakeDisc>(EvenToc(1, kSectors)), [gate](Tempo tempo) {
+        if (gate->made.fetch_add(1) == 0) {
+            for (int i = 0; i < 5000 && !gate->overtaken.load(); ++i)
+                std::this_thread::sleep_for(1ms);
+        }
+        return std::make_unique<TempoStretcher>(tempo);
+    });
+    ASSERT_EQ(rig.player.play(0), DiscPlayer::PlayResult::Playing);
+    rig.pull(cd::kSampleRate / 2);
+    ASSERT_TRUE(rig.player.waitForBuffered(cd::kSampleRate, 5s));
+    rig.player.setTempo({0.5, 0});
+    for (int i = 0; i < 5000 && gate->made.load() == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(gate->made.load(), 1) << "the stage never made a stretcher";
+    // The stage has chosen its switch frame; the output reads past it.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(rig.output->pull(kPull));
+    gate->overtaken.store(true);
+
+    rig.pull(cd::kSampleRate / 2);
+    const std::int64_t from = rig.output->heardFrames();
+    rig.pull(cd::kSampleRate);
+    EXPECT_NEAR(PositionAt(rig, from + cd::kSampleRate) - PositionAt(rig, from), 75 / 2, 2);
+    EXPECT_GE(gate->made.load(), 2);
+
+    rig.player.setTempo({1.0, 0});
+    rig.pull();
+    const auto& r = rig.output->recorded();
+    std::size_t end = r.size() / 2;
+    while (end > 0 && FrameIndexOfSample(r, end - 1) == 0)
+        --end;
+    ASSERT_GT(end, static_cast<std::size_t>(cd::kSampleRate));
+    EXPECT_EQ(FrameIndexOfSample(r, end - 1), static_cast<std::uint32_t>(kSectors * cd::kSampleFramesPerSector - 1));
+    for (std::size_t i = end - cd::kSampleRate / 2; i + 1 < end; ++i)
+        ASSERT_EQ(FrameIndexOfSample(r, i + 1), FrameIndexOfSample(r, i) + 1) << "frame " << i;
 }
 
 // Each change, to the stretched sound and back, joins the sound without a

@@ -2,6 +2,7 @@
 // demo disc through every format and the data file, and what the readers
 // make of the LRC, Enhanced LRC and ASS files found elsewhere.
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsFile.h"
 #include "lyrics/LyricsImport.h"
 #include "lyrics/LyricsTime.h"
@@ -38,6 +39,31 @@ std::string DemoDiscKey()
     return bytes.substr(1, bytes.find(']') - 1);
 }
 
+struct Expected {
+    std::string text;
+    int start;
+    std::vector<int> charTimes;
+};
+
+// The lines a reader made, and the input lines its notes name (each note
+// said in both languages).
+void ExpectParsed(const ParsedLyrics& parsed, const std::vector<Expected>& lines, const std::vector<int>& noteLines,
+                  const char* name)
+{
+    EXPECT_EQ(parsed.lines.size(), lines.size()) << name;
+    for (std::size_t n = 0; n < std::min(lines.size(), parsed.lines.size()); ++n) {
+        EXPECT_EQ(parsed.lines[n].text, lines[n].text) << name << " line " << n;
+        EXPECT_EQ(parsed.lines[n].start, lines[n].start) << name << " line " << n;
+        EXPECT_EQ(parsed.lines[n].charTimes, lines[n].charTimes) << name << " line " << n;
+    }
+    std::vector<int> noted;
+    for (const Note& note : parsed.notes) {
+        noted.push_back(note.line);
+        EXPECT_FALSE(note.reason.empty() || note.reasonJa.empty()) << name;
+    }
+    EXPECT_EQ(noted, noteLines) << name;
+}
+
 TEST(LyricsTime, FramesSurviveCentisecondsAndStampsReadInEveryForm)
 {
     // Every frame of 100 minutes comes back from centiseconds unchanged, and
@@ -60,10 +86,87 @@ TEST(LyricsTime, FramesSurviveCentisecondsAndStampsReadInEveryForm)
     };
     for (const auto& stamp : stamps)
         EXPECT_EQ(ParseLrcStamp(stamp.text), stamp.ms) << stamp.text;
-    EXPECT_EQ(ParseTrackTime("03:01:15:40"), ParseTrackTime("01:15:40"));
-    EXPECT_EQ(ParseTrackTime("01:15:40"), (60 + 15) * 75 + 40);
-    EXPECT_EQ(ParseTrackTime("1:15:40"), std::nullopt);
-    EXPECT_EQ(FormatAssTime(FramesToCentiseconds(*ParseTrackTime("61:02:74"))), "1:01:02.99");
+    EXPECT_EQ(FormatAssTime(FramesToCentiseconds(*qorv::cd::ParseTrackTime("61:02:74"))), "1:01:02.99");
+}
+
+// A hand-edited time that the clock never shows is no time of the lyrics:
+// the line and its characters count as untimed, so nothing exports it.
+TEST(TrackLyrics, ReadsOnlyTimesTheClockShows)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("edited.qlt");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"W0", "あい"}, {"T0", "00:99:99"}, {"W1", "うえ"}, {"T1", "00:02:00"}, {"S1-0", "00:02:00"},
+             {"S1-1", "00:02:75"}, {"W2", "お"}, {"T2", "9:00:03:00"}})
+        ASSERT_TRUE(qorv::WriteIniString("K-1", key, value, data));
+    const TrackLyrics lyrics = ReadTrackLyrics(data, "K", 1);
+    ASSERT_EQ(lyrics.lines.size(), 3u);
+    EXPECT_EQ(lyrics.lines[0].start, std::nullopt);
+    EXPECT_EQ(lyrics.lines[1].start, 150);
+    EXPECT_EQ(lyrics.lines[1].charTimes, std::vector<int>{150});
+    EXPECT_EQ(lyrics.lines[2].start, 225); // by its last 8 characters, as the clock reads it
+}
+
+// An Enhanced LRC line of two stamped characters over a line that had four
+// character times: the two new ones are stored and the old S0-2 and S0-3
+// go, so the clock never colours characters by times of the old line.
+TEST(LyricsImport, AShorterTimedLineTakesTheOldCharacterTimesAway)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("q.qlt");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"W0", "あいうえ"}, {"T0", "00:01:00"}, {"S0-0", "00:01:00"}, {"S0-1", "00:01:10"},
+             {"S0-2", "00:01:20"}, {"S0-3", "00:01:30"}})
+        ASSERT_TRUE(qorv::WriteIniString("K-1", key, value, data));
+    const ParsedLyrics parsed = ParseLyricsFile("[00:02.00]<00:02.00>か<00:02.50>き\n");
+    ASSERT_EQ(parsed.format, Format::EnhancedLrc);
+    const ImportPlan plan = PlanImport(parsed, ReadTrackLyrics(data, "K", 1), "K", 1, true);
+    ASSERT_TRUE(SaveImport(plan, data)) << qorv::LastWriteIniError();
+    const auto value = [&](const char* key) { return qorv::ReadIniString("K-1", key, "(none)", data); };
+    EXPECT_EQ(value("W0"), "かき");
+    EXPECT_EQ(value("T0"), "00:02:00");
+    EXPECT_EQ(value("S0-0"), "00:02:00");
+    EXPECT_EQ(value("S0-1"), "00:02:38");
+    EXPECT_EQ(value("S0-2"), "(none)");
+    EXPECT_EQ(value("S0-3"), "(none)");
+}
+
+// Times the data file cannot hold (past 99:59:74) are refused line by line
+// and noted, never stored as another time; an ASS override block that is
+// never closed keeps its text.
+TEST(LyricsImport, RefusesTimesPastWhatTheDataFileHoldsAndKeepsUnclosedBlocks)
+{
+    const auto f = [](long long ms) { return static_cast<int>(MillisecondsToFrames(ms)); };
+    const std::string events = "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<Expected> lines;
+        std::vector<int> noteLines;
+    } cases[] = {
+        {"the last LRC time is kept", "[99:59.99]a\n", {{"a", 449999, {}}}, {}},
+        {"100 minutes", "[00:01.00]a\n[100:00.00]b\n", {{"a", f(1000), {}}}, {2}},
+        {"minutes that overflow an int", "[555555550:00.00]b\n[00:02.00]a\n", {{"a", f(2000), {}}}, {1, 2}},
+        {"hours", "[02:00:00.00]b\n[00:02.00]a\n", {{"a", f(2000), {}}}, {1, 2}},
+        {"a word stamp past the end", "[99:59.00]<99:59.00>a<100:00.10>b\n[00:02.00]c\n", {{"c", f(2000), {}}}, {1, 2}},
+        {"a negative offset that moves a time past the end", "[offset:-2000]\n[99:59.00]a\n[00:02.00]c\n",
+         {{"c", f(4000), {}}}, {2, 3}},
+        {"an offset of more than a day is ignored", "[offset:99999999999999999]\n[00:02.00]c\n", {{"c", f(2000), {}}},
+         {1}},
+        {"an ASS start of a billion hours",
+         events + "Dialogue: 0,999999999:00:01.00,999999999:00:02.00,Default,,0,0,0,,x\n"
+                  "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,y\n",
+         {{"y", f(1000), {}}}, {3, 4}},
+        {"an ASS syllable past the end",
+         events + "Dialogue: 0,1:39:59.90,1:40:09.00,Default,,0,0,0,,{\\k50}a{\\k200}b\n", {}, {3}},
+        {"an ASS block never closed",
+         events + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\k50}あ{\\k50 い\n",
+         {{"あ{\\k50 い", f(1000), std::vector<int>(8, f(1000))}}, {3}},
+    };
+    for (const auto& c : cases) {
+        const ParsedLyrics parsed = ParseLyricsFile(c.file);
+        ExpectParsed(parsed, c.lines, c.noteLines, c.name);
+    }
 }
 
 // The demo's three tracks out in each format and back in, through a fresh
@@ -105,8 +208,13 @@ TEST(LyricsRoundTrip, DemoTracksThroughEveryFormatAndTheDataFile)
             TrackLyrics titled = back;
             titled.title = demo.title;
             titled.discTitle = demo.discTitle;
-            EXPECT_EQ(ExportLyrics(titled, format), exported) << "format " << static_cast<int>(format) << " track "
-                                                              << track;
+            // Plain LRC brings no character times back, so the last line's
+            // end comes from its start: all but that end line are the same.
+            const auto withoutEnd = [format](const std::string& lrc) {
+                return format == Format::Lrc ? lrc.substr(0, lrc.rfind('[')) : lrc;
+            };
+            EXPECT_EQ(withoutEnd(ExportLyrics(titled, format)), withoutEnd(exported))
+                << "format " << static_cast<int>(format) << " track " << track;
         }
     }
     // The file the round trips wrote holds 十 and ソ as Shift_JIS.
@@ -114,16 +222,10 @@ TEST(LyricsRoundTrip, DemoTracksThroughEveryFormatAndTheDataFile)
     EXPECT_NE(bytes.find(qorv::cp932::Encode("ソラシドうたおう")), std::string::npos);
 }
 
-struct Expected {
-    std::string text;
-    int start;
-    std::vector<int> charTimes;
-};
-
 // Files found elsewhere: what each reader makes of them, and what it reports.
 TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
 {
-    const auto f = [](long long ms) { return MillisecondsToFrames(ms); };
+    const auto f = [](long long ms) { return static_cast<int>(MillisecondsToFrames(ms)); };
     const struct {
         const char* name;
         std::string file;
@@ -165,6 +267,11 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
          {{"はる なつ あき", f(1000), {f(1000), f(1000), f(1000), f(2000), f(2000), f(2000), f(3000), f(3000)}},
           {"[intro]", f(5000), {}}},
          {}},
+        {"blanks on both sides of a word stamp are one", "[00:01.00]<00:01.00>spark <00:02.00> light\n",
+         Format::EnhancedLrc,
+         {{"spark light", f(1000), {f(1000), f(1000), f(1000), f(1000), f(1000), f(1000), f(2000), f(2000), f(2000),
+                                    f(2000), f(2000)}}},
+         {}},
         {"a malformed word stamp skips the line", "[00:01.00]<00:0x.00>a\n[00:02.00]b\n", Format::Lrc,
          {{"b", f(2000), {}}}, {1}},
         {"ASS karaoke with a lead-in, \\kf and \\N",
@@ -200,18 +307,7 @@ TEST(LyricsImport, ReadsTheFormsFoundElsewhere)
         const ParsedLyrics parsed = ParseLyricsFile(c.file);
         ASSERT_FALSE(parsed.error) << c.name << ": " << parsed.error->reason;
         EXPECT_EQ(parsed.format, c.format) << c.name;
-        EXPECT_EQ(parsed.lines.size(), c.lines.size()) << c.name;
-        for (std::size_t n = 0; n < std::min(c.lines.size(), parsed.lines.size()); ++n) {
-            EXPECT_EQ(parsed.lines[n].text, c.lines[n].text) << c.name << " line " << n;
-            EXPECT_EQ(parsed.lines[n].start, c.lines[n].start) << c.name << " line " << n;
-            EXPECT_EQ(parsed.lines[n].charTimes, c.lines[n].charTimes) << c.name << " line " << n;
-        }
-        std::vector<int> noteLines;
-        for (const Note& note : parsed.notes) {
-            noteLines.push_back(note.line);
-            EXPECT_FALSE(note.reason.empty() || note.reasonJa.empty()) << c.name;
-        }
-        EXPECT_EQ(noteLines, c.noteLines) << c.name;
+        ExpectParsed(parsed, c.lines, c.noteLines, c.name);
         EXPECT_EQ(parsed.readings, c.readings) << c.name;
     }
 }
@@ -260,7 +356,7 @@ TEST(LyricsExport, EnhancedLrcAndAssGroupCharactersAndEndAtTheNextLine)
     TrackLyrics lyrics;
     lyrics.lines = {{"ab c", 75, {75, 75, 150, 150}}, {"de", 300, {330}}};
     EXPECT_EQ(ExportLyrics(lyrics, Format::EnhancedLrc),
-              "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.40>de\n");
+              "[00:01.00]<00:01.00>ab<00:02.00> c<00:04.00>\n[00:04.00]<00:04.40>de<00:06.40>\n[00:06.40]\n");
     // The last line's untimed e takes the word before in Enhanced LRC; in ASS
     // it stays black to the end, and comes back untimed. A 76-minute line does
     // not drift: the durations add up to the rounded boundaries.
@@ -273,6 +369,15 @@ TEST(LyricsExport, EnhancedLrcAndAssGroupCharactersAndEndAtTheNextLine)
     // found elsewhere; a blank turns red unseen.
     EXPECT_EQ(ParseLyricsFile(ass).lines,
               (std::vector<LyricLine>{{"ab c", 75, {75, 75, 75, 150}}, {"de", 300, {330}}}));
+    // Tag values never start a line of their own, and hold no ']' that
+    // would end them early.
+    TrackLyrics tagged;
+    tagged.title = "t\n[00:00.50]injected";
+    tagged.tags = {{"ar", "a\r\n[00:00.60]x"}, {"length", "03:20"}};
+    tagged.lines = {{"x", 75, {}}};
+    const std::string lrc = ExportLyrics(tagged, Format::Lrc);
+    EXPECT_EQ(lrc, "[ti:t ［00:00.50］injected]\n[ar:a  ［00:00.60］x]\n[length:03:20]\n[00:01.00]x\n[00:03.00]\n");
+    EXPECT_EQ(ParseLyricsFile(lrc).lines, tagged.lines);
     TrackLyrics untimed;
     untimed.lines = {{"黒", 75, {}}};
     EXPECT_NE(ExportLyrics(untimed, Format::Ass).find(",,{\\k200}{\\k0}黒\n"), std::string::npos);

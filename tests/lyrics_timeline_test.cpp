@@ -2,6 +2,7 @@
 // lyrics stand at a time (stateless), the clock's steps, and placing the
 // clock at any position.
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsTimeline.h"
 #include "profile/Profile.h"
 #include "profile/ProgramDirectory.h"
@@ -197,15 +198,21 @@ TEST(TimelineTimes, FramesAndTextAndDue)
         {"00:00:00", 0},   {"00:00:74", 74}, {"00:01:00", 75}, {"01:02:03", (62 * 75) + 3},
         {"99:59:74", (99 * 60 + 59) * 75 + 74}, {"00:60:00", -1}, {"00:00:75", -1},
         {"0:30", -1},      {"00:1a:00", -1}, {"", -1},         {"03:00:12:40", -1},
+        {"00:99:99", -1},  {"100:00:00", -1}, {"-0:01:00", -1}, {"00:01:00 ", -1},
     };
     for (const auto& c : cases) {
-        const auto frames = qorv::TimeFrames(c.text);
+        const auto frames = qorv::cd::ParseTrackTime(c.text);
         EXPECT_EQ(frames.value_or(-1), c.frames) << c.text;
         if (frames) {
-            EXPECT_EQ(qorv::TimeText(*frames), c.text);
+            EXPECT_EQ(qorv::cd::FormatTrackTime(*frames), c.text);
         }
     }
-    EXPECT_EQ(qorv::TimeText(-5), "00:00:00");
+    EXPECT_EQ(qorv::cd::FormatTrackTime(-5), "00:00:00");
+    EXPECT_EQ(qorv::cd::FormatTrackTime(qorv::cd::kLastTrackTime + 1), "99:59:74");
+    // A stored time counts by its last 8 characters, as the clock compares it.
+    EXPECT_EQ(qorv::StoredTimeFrames("03:01:15:40"), qorv::cd::ParseTrackTime("01:15:40"));
+    EXPECT_EQ(qorv::StoredTimeFrames("\xE3\x81\x82""01:15:40"), qorv::cd::ParseTrackTime("01:15:40"));
+    EXPECT_EQ(qorv::StoredTimeFrames("1:00:99:99"), std::nullopt);
     EXPECT_TRUE(qorv::IsTimeDue("00:12:40", "00:12:40"));
     EXPECT_FALSE(qorv::IsTimeDue("00:12:41", "00:12:40"));
     EXPECT_FALSE(qorv::IsTimeDue("", "00:12:40"));

@@ -149,45 +149,131 @@ TEST(QorvLyricsTool, ExportsAWholeDiscUnderSafeNames)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"01 a_b_c__.lrc", "12 .._隠す.lrc"}));
-    EXPECT_EQ(ReadBytes(dir + "/01 a_b_c__.lrc"), "[ti:a/b:c?*.]\n[00:01.00]x\n");
+    EXPECT_EQ(ReadBytes(dir + "/01 a_b_c__.lrc"), "[ti:a/b:c?*.]\n[00:01.00]x\n[00:03.00]\n");
 
     const auto text = RunToolStreams("qorv-lyrics", {"export", "--all", "--format", "txt", data, "K", dir});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(ReadBytes(dir + "/02.txt"), "untimed\n");
+    EXPECT_EQ(text.out, dir + "/01 a_b_c__.txt\n" + dir + "/02.txt\n" + dir + "/12 .._隠す.txt\n");
+
+    // A file that cannot be saved (a folder stands in its way) fails alone:
+    // the others are written, each named, and so is the failure.
+    std::filesystem::remove(dir + "/02.txt");
+    std::filesystem::create_directories(dir + "/02.txt/held");
+    std::filesystem::remove(dir + "/01 a_b_c__.txt");
+    const auto partial = RunToolStreams("qorv-lyrics", {"export", "--all", "--format", "txt", data, "K", dir});
+    EXPECT_EQ(partial.exitCode, 1);
+    EXPECT_EQ(partial.out, dir + "/01 a_b_c__.txt\n" + dir + "/12 .._隠す.txt\n");
+    EXPECT_NE(partial.err.find("cannot save " + dir + "/02.txt"), std::string::npos) << partial.err;
+    EXPECT_EQ(ReadBytes(dir + "/01 a_b_c__.txt"), "x\n");
+}
+
+// What ffmpeg makes of an exported file: its cues (start, end, text) from
+// the SRT it converts the file to, and the ID tags ffprobe reads from it.
+struct Cue {
+    int startMs;
+    int endMs;
+    std::string text;
+};
+
+QString FindTool(const char* name)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    EXPECT_FALSE(path.isEmpty()) << name << " is not installed (scripts/setup.sh installs it)";
+    return path;
+}
+
+std::string RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+std::vector<Cue> FfmpegCues(const std::string& lrc, ScratchFolder& folder)
+{
+    const std::string srt = folder.file("cues.srt");
+    RunProgram(FindTool("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-y"), QStringLiteral("-i"), QString::fromStdString(lrc),
+                             QString::fromStdString(srt)});
+    const std::string subtitles = ReadBytes(srt);
+    const std::regex cue(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> (\d\d):(\d\d):(\d\d),(\d\d\d)\r?\n([^\r\n]*))");
+    const auto ms = [](const std::smatch& m, int at) {
+        return ((std::stoi(m[at]) * 60 + std::stoi(m[at + 1])) * 60 + std::stoi(m[at + 2])) * 1000 + std::stoi(m[at + 3]);
+    };
+    std::vector<Cue> cues;
+    for (auto it = std::sregex_iterator(subtitles.begin(), subtitles.end(), cue); it != std::sregex_iterator(); ++it)
+        if (!(*it)[9].str().empty()) // the empty cue at the end stamp
+            cues.push_back({ms(*it, 1), ms(*it, 5), (*it)[9]});
+    return cues;
 }
 
 // ffmpeg's LRC reader, converting our export to SRT, starts each subtitle at
-// the line's start.
-TEST(QorvLyricsTool, FfmpegReadsTheExportedLrcAtTheLineStarts)
+// the line's start and ends it at the next one's; the last one ends 2 s
+// after its last character, not at once.
+TEST(QorvLyricsTool, FfmpegReadsEachExportedLineFromItsStartToItsEnd)
 {
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        GTEST_FAIL() << "ffmpeg is not installed (scripts/setup.sh installs it)";
     ScratchFolder folder;
     const std::string bytes = ReadBytes(kDemoLyrics);
     const std::string key = bytes.substr(1, bytes.find(']') - 1);
-    for (int track = 1; track <= 3; ++track) {
-        const std::string lrc = folder.file("t.lrc"), srt = folder.file("t.srt");
-        const auto exported = RunToolStreams("qorv-lyrics", {"export", kDemoLyrics, key, std::to_string(track), lrc});
-        ASSERT_EQ(exported.exitCode, 0) << exported.err;
-        QProcess process;
-        process.start(ffmpeg, {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                               QStringLiteral("-y"), QStringLiteral("-i"), QString::fromStdString(lrc),
-                               QString::fromStdString(srt)});
-        ASSERT_TRUE(process.waitForFinished(60000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-
-        const std::string subtitles = ReadBytes(srt);
-        const std::regex cue(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> )");
-        std::vector<int> startsMs;
-        for (auto it = std::sregex_iterator(subtitles.begin(), subtitles.end(), cue); it != std::sregex_iterator(); ++it)
-            startsMs.push_back(((std::stoi((*it)[1]) * 60 + std::stoi((*it)[2])) * 60 + std::stoi((*it)[3])) * 1000 +
-                               std::stoi((*it)[4]));
-        std::vector<int> expectedMs;
-        for (const auto& line : qorv::lyrics::ReadTrackLyrics(kDemoLyrics, key, track).lines)
-            expectedMs.push_back(qorv::lyrics::FramesToCentiseconds(*line.start) * 10);
-        EXPECT_EQ(startsMs, expectedMs) << subtitles;
+    for (const char* format : {"lrc", "elrc"}) {
+        for (int track = 1; track <= 3; ++track) {
+            SCOPED_TRACE(std::string(format) + " track " + std::to_string(track));
+            const std::string lrc = folder.file("t.lrc");
+            const auto exported =
+                RunToolStreams("qorv-lyrics", {"export", "--format", format, kDemoLyrics, key, std::to_string(track), lrc});
+            ASSERT_EQ(exported.exitCode, 0) << exported.err;
+            const std::vector<Cue> cues = FfmpegCues(lrc, folder);
+            const auto lines = qorv::lyrics::ReadTrackLyrics(kDemoLyrics, key, track).lines;
+            ASSERT_EQ(cues.size(), lines.size()) << ReadBytes(lrc);
+            const auto ms = [](int frames) { return qorv::lyrics::FramesToCentiseconds(frames) * 10; };
+            for (std::size_t n = 0; n < lines.size(); ++n) {
+                EXPECT_EQ(cues[n].startMs, ms(*lines[n].start)) << n;
+                const int end = n + 1 < lines.size() ? *lines[n + 1].start : lines[n].charTimes.back() + 150;
+                EXPECT_EQ(cues[n].endMs, ms(end)) << n;
+            }
+        }
     }
+}
+
+// The ID tags of an imported file stay in the track's section, under keys
+// the older program does not read, and come back on export; blanks written on
+// both sides of a word stamp come back as one.
+TEST(QorvLyricsTool, AnImportsTagsReachTheExportForFfprobe)
+{
+    ScratchFolder folder;
+    const std::string data = folder.file("qorv.qlt");
+    const std::string in = folder.file("in.lrc");
+    WriteBytes(in, "[ti:火花]\n[ar:歌う人 [live]]\n[al:盤の名]\n[au:詞の人]\n[by:作った人]\n[length:03:20]\n"
+                   "[re:some editor]\n[ar:second]\n[00:01.00]<00:01.00>spark <00:02.00> light<00:03.00>\n");
+    const auto imported = RunToolStreams("qorv-lyrics", {"import", data, "L", "1", in});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(ReadBytes(data), Sjis("[L-1]\r\nTitle=火花\r\nLrcArtist=歌う人 [live]\r\nLrcAlbum=盤の名\r\n"
+                                    "LrcAuthor=詞の人\r\nLrcBy=作った人\r\nLrcLength=03:20\r\nW0=spark light\r\n"
+                                    "T0=00:01:00\r\nS0-0=00:01:00\r\nS0-1=00:01:00\r\nS0-2=00:01:00\r\nS0-3=00:01:00\r\n"
+                                    "S0-4=00:01:00\r\nS0-5=00:01:00\r\nS0-6=00:02:00\r\nS0-7=00:02:00\r\nS0-8=00:02:00\r\n"
+                                    "S0-9=00:02:00\r\nS0-10=00:02:00\r\n"));
+
+    const std::string out = folder.file("out.lrc");
+    const auto exported = RunToolStreams("qorv-lyrics", {"export", "--format", "elrc", data, "L", "1", out});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    // Brackets in a value in their full-width forms, as players read a tag
+    // up to its first ']'.
+    EXPECT_EQ(ReadBytes(out), "[ti:火花]\n[ar:歌う人 ［live］]\n[al:盤の名]\n[au:詞の人]\n[by:作った人]\n[length:03:20]\n"
+                              "[00:01.00]<00:01.00>spark <00:02.00>light<00:04.00>\n[00:04.00]\n");
+    const std::string tags = RunProgram(FindTool("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                       QStringLiteral("-show_entries"), QStringLiteral("format_tags"),
+                                                       QStringLiteral("-of"), QStringLiteral("default=nw=1"),
+                                                       QString::fromStdString(out)});
+    for (const char* tag : {"TAG:title=火花\n", "TAG:artist=歌う人 ［live］\n", "TAG:album=盤の名\n", "TAG:author=詞の人\n",
+                            "TAG:creator=作った人\n", "TAG:length=03:20\n"})
+        EXPECT_NE(tags.find(tag), std::string::npos) << tag << " not in:\n" << tags;
+    const std::vector<Cue> cues = FfmpegCues(out, folder);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].endMs, 4000);
+    EXPECT_EQ(cues[0].text, "<00:01.00>spark <00:02.00>light<00:04.00>");
 }
 
 } // namespace

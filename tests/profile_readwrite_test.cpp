@@ -242,46 +242,31 @@ TEST(EditIniSection, RemovesOnlyTheKeyLines)
         std::string after;
     } cases[] = {
         {"plain", "[s]\r\nk=1\r\nj=2\r\n[t]\r\nk=3\r\n", "[s]\r\nj=2\r\n[t]\r\nk=3\r\n"},
-        {"blank LF line after a lone CR", "[s]\rk=v\n\nj=1\r", "[s]\r\n\nj=1\r"},
-        {"lone CR lines", "[s]\rk=v\rj=1\r", "[s]\rj=1\r"},
-    };
-    ScratchFolder folder;
-    const std::string path = folder.file("qorv.qlt");
-    for (const auto& c : cases) {
-        WriteBytes(path, c.before);
-        ASSERT_TRUE(EditIniSection("s", {}, [](std::string_view key) { return key == "k"; }, path)) << c.name;
-        EXPECT_EQ(ReadBytes(path), c.after) << c.name;
-    }
-}
-
-// Keys removed by name, saved at once or by the writer thread, leave the
-// bytes that the removal by predicate leaves; a name matches as a read
-// matches it, ASCII case aside.
-TEST(EditIniSection, RemovesKeysByNameAsByPredicate)
-{
-    const struct {
-        const char* name;
-        std::string before;
-        std::string after;
-    } cases[] = {
-        {"plain", "[s]\r\nk=1\r\nj=2\r\n[t]\r\nk=3\r\n", "[s]\r\nj=2\r\n[t]\r\nk=3\r\n"},
         {"repeated key, other case", "[s]\r\nK=1\r\nj=2\r\nk=3\r\n", "[s]\r\nj=2\r\n"},
         {"blank LF line after a lone CR", "[s]\rk=v\n\nj=1\r", "[s]\r\n\nj=1\r"},
+        {"lone CR lines", "[s]\rk=v\rj=1\r", "[s]\rj=1\r"},
         {"no such key", "[s]\r\nj=2", "[s]\r\nj=2"},
     };
+    // By a test of each key's name, and by the name itself (matched as a
+    // read matches it, ASCII case aside), saved at once or by the writer.
+    enum class Way { Predicate, Name, NameInTheBackground };
     ScratchFolder folder;
     const std::string path = folder.file("qorv.qlt");
-    for (const SaveMode mode : {SaveMode::Immediate, SaveMode::Background}) {
+    for (const Way way : {Way::Predicate, Way::Name, Way::NameInTheBackground}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (mode == SaveMode::Background ? ", in the background" : ""));
+            SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(static_cast<int>(way)));
             WriteBytes(path, c.before);
-            SetSaveMode(path, mode);
-            ASSERT_TRUE(EditIniSection("S", {}, std::vector<std::string>{"K"}, path));
-            EXPECT_EQ(ReadIniString("s", "k", "gone", path), "gone");
-            std::string error;
-            ASSERT_TRUE(FlushIniFile(path, std::chrono::seconds(10), error)) << error;
+            if (way == Way::Predicate) {
+                ASSERT_TRUE(EditIniSection("s", {}, [](std::string_view key) { return key == "k" || key == "K"; }, path));
+            } else {
+                SetSaveMode(path, way == Way::Name ? SaveMode::Immediate : SaveMode::Background);
+                ASSERT_TRUE(EditIniSection("S", {}, std::vector<std::string>{"K"}, path));
+                EXPECT_EQ(ReadIniString("s", "k", "gone", path), "gone");
+                std::string error;
+                ASSERT_TRUE(FlushIniFile(path, std::chrono::seconds(10), error)) << error;
+                SetSaveMode(path, SaveMode::Immediate);
+            }
             EXPECT_EQ(ReadBytes(path), c.after);
-            SetSaveMode(path, SaveMode::Immediate);
         }
     }
 }

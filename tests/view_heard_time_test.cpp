@@ -39,6 +39,7 @@ struct Pace {
     double jitterMs;      // +- this much
     double rate = 1.0;    // the sound's clock against the monotonic one
     double noiseMs = 0;   // the device's own error in what it reports, +- this much
+    double speed = 1.0;   // the tempo the device says it plays at
 };
 
 class HeardTimeTest : public ::testing::TestWithParam<Pace> {};
@@ -67,7 +68,7 @@ TEST_P(HeardTimeTest, FollowsTheSoundNeverBackNeverPastTheNextReport)
     std::uniform_real_distribution<double> noise(-pace.noiseMs, pace.noiseMs);
     for (int i = 0; i < 600; ++i) {
         const auto sector = std::max(0, static_cast<std::int32_t>(std::floor((sound.at(t) + noise(random)) / kSector)));
-        heard.report(1, sector, true, t);
+        heard.report(1, sector, true, t, pace.speed);
         // The next report, against every estimate given since the last one.
         const double reportEnd = sector * kSector + kSector;
         for (const Asked& a : sinceReport)
@@ -98,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Paces, HeardTimeTest,
         Pace{"a slow sound clock", 16.7, 3, 0.995}, Pace{"a fast sound clock", 16.7, 3, 1.005},
         // A device whose own position wavers by a few ms (a sound server's
         // delay as it settles).
-        Pace{"a wavering device", 16.7, 3, 1.0, 5.0}),
+        Pace{"a wavering device", 16.7, 3, 1.0, 5.0},
+        // Off the plain tempo the sound runs at its speed.
+        Pace{"half speed", 16.7, 3, 0.5, 0, 0.5}, Pace{"half speed on the main window's tick", 100, 10, 0.5, 0, 0.5},
+        Pace{"0.75 a little fast", 16.7, 3, 0.75 * 1.005, 0, 0.75}),
     [](const ::testing::TestParamInfo<Pace>& info) {
         std::string name = info.param.name;
         for (char& c : name)

@@ -4,6 +4,7 @@
 // the break before a late line, and a long line fitted to the width.
 
 #include "profile/Profile.h"
+#include "disc/CdFormat.h"
 #include "view/SingAlongModel.h"
 #include "view/SingAlongPainter.h"
 
@@ -36,7 +37,7 @@ double Ms(int frames)
 
 std::string Time(int frames)
 {
-    return TimeText(frames);
+    return cd::FormatTrackTime(frames);
 }
 
 class ViewPictureTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // costs no paints.
 
 #include "profile/Profile.h"
+#include "disc/CdFormat.h"
 #include "support/WindowFixture.h"
 #include "view/SingAlongMenu.h"
 #include "view/SingAlongWindow.h"
@@ -153,7 +154,7 @@ protected:
         ASSERT_TRUE(WriteIniString(track, "T0", "00:01:00", lyricsFile()));
         ASSERT_TRUE(WriteIniString(track, "W0", "あいうえお", lyricsFile()));
         for (int k = 0; k < 5; ++k)
-            ASSERT_TRUE(WriteIniString(track, "S0-" + std::to_string(k), TimeText(75 + 30 * k), lyricsFile()));
+            ASSERT_TRUE(WriteIniString(track, "S0-" + std::to_string(k), cd::FormatTrackTime(75 + 30 * k), lyricsFile()));
     }
     std::unique_ptr<SingAlongWindow> makeView(FormMain& w)
     {

@@ -13,10 +13,14 @@
 #include "window/BackgroundSaving.h"
 #include "window/SaveFailureNotice.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -81,15 +85,23 @@ TEST_F(BackgroundSave, AFolderThatRefusesSavesIsNamedAtStartUpAndNothingRecorded
     EXPECT_EQ(qorv::ReadIniString(kKey + "-1", "T4", "", lyrics->link()), "00:14:00");
 
     // Dismissed, the notice stays away while the writer keeps failing the
-    // same way (it tries again after 0.5 s, then 1 s, ...).
+    // same way (it tries again after 0.5 s, then 1 s, ...): two more
+    // failures, each told to the window before it is told to this listener.
     w.saveFailureNotice()->dismissButton()->click();
     const std::uint64_t made = qorv::IniEditsMade(lyrics->link());
-    WaitUntil([] { return false; }, std::chrono::milliseconds(1700));
+    auto failures = std::make_shared<std::atomic<int>>(0);
+    const std::uint64_t listener = qorv::AddSaveListener([failures](const qorv::SaveReport& report) {
+        if (!report.saved)
+            ++*failures;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return *failures >= 2; }, std::chrono::seconds(30)));
+    qorv::RemoveSaveListener(listener);
+    QCoreApplication::processEvents(); // the window's own report of the last one
     EXPECT_FALSE(noticeShown()) << notice().toStdString();
     EXPECT_EQ(qorv::PendingIniEdits(lyrics->link()), made) << "every record still waits";
 
+    EXPECT_EQ(ReadBytes(lyrics->blockedTarget()), "[" + kKey + "]\r\nTitle=Disc\r\n") << "nothing saved while blocked";
     lyrics->unblock();
-    EXPECT_EQ(ReadBytes(lyrics->target()), "[" + kKey + "]\r\nTitle=Disc\r\n") << "nothing saved while blocked";
     w.saveFailureNotice()->retryButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return notice().contains(QStringLiteral("保存しました")); })) << notice().toStdString();
     EXPECT_FALSE(w.saveFailureNotice()->retryButton()->isVisibleTo(&w));

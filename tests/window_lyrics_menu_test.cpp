@@ -258,7 +258,7 @@ TEST_F(LyricsMenuTest, ExportsTheTrackInTheChosenFormat)
     saveFormat = qorv::lyrics::Format::EnhancedLrc;
     menu->exportAction()->trigger();
     EXPECT_EQ(suggestedName, QStringLiteral("01 朝.lrc"));
-    EXPECT_EQ(ReadBytes(out), "[ti:朝]\n[00:02.00]<00:02.00>あ<00:02.53>さ<00:04.00>\n[00:04.00]ひる\n");
+    EXPECT_EQ(ReadBytes(out), "[ti:朝]\n[00:02.00]<00:02.00>あ<00:02.53>さ<00:04.00>\n[00:04.00]ひる\n[00:06.00]\n");
     EXPECT_EQ(notice(), QStringLiteral("トラック 1 の歌詞を %1 に書き出しました。").arg(saveName));
 
     // Track 2 has no times: only text can take it.

@@ -19,6 +19,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <fstream>
+
 namespace {
 
 using qorv::FormMain;
@@ -67,32 +70,33 @@ TEST_F(RecorderMenus, EditMenuAndTheKeyListUnderHelp)
     }
 }
 
-// Each key of the table, pressed in the shown window with the focus on a
+// Each recorder key, as the user knows it (the list is written here, not
+// taken from the table), pressed in the shown window with the focus on a
 // button, does what its row says.
 TEST_F(RecorderMenus, EveryKeyOfTheTableActs)
 {
     struct Case {
-        KeyAction action;
+        QList<QKeySequence> keys;
         const char* firstCommandOrKey; // "play ..." sent, or KEY=VALUE in track 1 afterwards
+        KeyAction action;              // which presses come before it
     };
     const Case cases[] = {
-        {KeyAction::PageSwitch, "T1=00:10:00"},
-        {KeyAction::CharAdvance, "S0-0=00:10:00"},
-        {KeyAction::Undo, "S0-0=<missing>"},
-        {KeyAction::Redo, "S0-0=00:10:00"},
-        {KeyAction::JumpBack, "play cdaudio from 01:00:08:00"},
-        {KeyAction::JumpForward, "play cdaudio from 01:00:12:00"},
-        {KeyAction::ReplayLine, "play cdaudio from 01:00:04:00"},
-        {KeyAction::TrackStart, "play cdaudio from 01:00:00:00"},
-        {KeyAction::NudgeEarlier, "S0-0=00:09:74"},
-        {KeyAction::NudgeLater, "S0-0=00:10:01"},
-        {KeyAction::NudgeEarlier10, "S0-0=00:09:65"},
-        {KeyAction::NudgeLater10, "S0-0=00:10:10"},
+        {{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, "T1=00:10:00", KeyAction::PageSwitch},
+        {{QKeySequence(Qt::Key_Space)}, "S0-0=00:10:00", KeyAction::CharAdvance},
+        {{QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)}, "S0-0=<missing>", KeyAction::Undo},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Y)}, "S0-0=00:10:00", KeyAction::Redo},
+        {{QKeySequence(Qt::Key_Left)}, "play cdaudio from 01:00:08:00", KeyAction::JumpBack},
+        {{QKeySequence(Qt::Key_Right)}, "play cdaudio from 01:00:12:00", KeyAction::JumpForward},
+        {{QKeySequence(Qt::Key_R)}, "play cdaudio from 01:00:04:00", KeyAction::ReplayLine},
+        {{QKeySequence(Qt::Key_Home)}, "play cdaudio from 01:00:00:00", KeyAction::TrackStart},
+        {{QKeySequence(Qt::ALT | Qt::Key_Left)}, "S0-0=00:09:74", KeyAction::NudgeEarlier},
+        {{QKeySequence(Qt::ALT | Qt::Key_Right)}, "S0-0=00:10:01", KeyAction::NudgeLater},
+        {{QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left)}, "S0-0=00:09:65", KeyAction::NudgeEarlier10},
+        {{QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right)}, "S0-0=00:10:10", KeyAction::NudgeLater10},
     };
     for (const Case& c : cases) {
-        const qorv::KeyBinding& binding = qorv::KeyFor(c.action);
-        for (const QKeySequence& sequence : binding.keys) {
-            SCOPED_TRACE(std::string(binding.name) + " " + sequence.toString().toStdString());
+        for (const QKeySequence& sequence : c.keys) {
+            SCOPED_TRACE(sequence.toString().toStdString() + " " + c.firstCommandOrKey);
             window.reset();
             std::filesystem::remove(lyricsFile());
             seed(1, {{"W0", "あいう"}, {"T0", "00:05:00"}, {"W1", "かき"}, {"T1", "00:20:00"}});
@@ -124,6 +128,41 @@ TEST_F(RecorderMenus, EveryKeyOfTheTableActs)
                 EXPECT_EQ(stored(1, expected.substr(0, eq)), expected.substr(eq + 1));
             }
         }
+    }
+}
+
+// The README's key tables name every key of the table as help shows it:
+// each part of a row's shown keys ("Backspace / Ctrl+Z") stands in the first
+// cell of one README row.
+TEST(KeyTable, TheReadmeNamesEveryKey)
+{
+    std::ifstream readme(std::string(QORV_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md";
+    std::vector<QString> firstCells;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| ", 0) != 0)
+            continue;
+        const std::size_t end = line.find(" |", 1);
+        QString cell = QString::fromStdString(line.substr(2, end == std::string::npos ? std::string::npos : end - 2));
+        firstCells.push_back(cell.remove(QLatin1Char('`')));
+    }
+    for (const qorv::KeyBinding& binding : qorv::KeyMap()) {
+        const QStringList parts = binding.shown.split(QStringLiteral(" / "));
+        const bool named = std::any_of(firstCells.begin(), firstCells.end(), [&](const QString& cell) {
+            return std::all_of(parts.begin(), parts.end(), [&](const QString& part) {
+                // A whole key name: "Alt+←" is not found inside "Alt+Shift+←".
+                for (qsizetype at = cell.indexOf(part); at >= 0; at = cell.indexOf(part, at + 1)) {
+                    const qsizetype after = at + part.size();
+                    const bool startsClean = at == 0 || cell[at - 1] == QLatin1Char(' ');
+                    const bool endsClean = after == cell.size() || cell[after] == QLatin1Char(' ') ||
+                                           cell[after] == QLatin1Char(',');
+                    if (startsClean && endsClean)
+                        return true;
+                }
+                return false;
+            });
+        });
+        EXPECT_TRUE(named) << binding.name << ": " << binding.shown.toStdString() << " is in no README key table";
     }
 }
 

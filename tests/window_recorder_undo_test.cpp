@@ -191,6 +191,22 @@ TEST_F(Undo, NudgeMovesTheLastTimeByFramesAndGoesWithItsPress)
     EXPECT_EQ(stored(1, "T0"), "00:00:01");
 }
 
+// A press over a time already stored, nudged, then taken back: the key has
+// its old value again, not the press's nor the nudged one.
+TEST_F(Undo, APressOverAStoredTimeNudgedThenUndoneGivesTheOldTimeBack)
+{
+    seed(1, {{"W0", "あ"}, {"T0", "00:01:00"}, {"W1", "い"}, {"T1", "00:20:00"}});
+    start();
+    // Line 0 is on screen from 00:01:00, so the page switch starts line 1.
+    run({{"01:00:00:10", Do::Play}, {"01:00:04:00", Do::Enter}});
+    EXPECT_EQ(stored(1, "T1"), "00:04:00");
+    act(Do::NudgeLater);
+    EXPECT_EQ(stored(1, "T1"), "00:04:01");
+    act(Do::Undo);
+    EXPECT_EQ(stored(1, "T1"), "00:20:00");
+    EXPECT_EQ(stored(1, "T0"), "00:01:00");
+}
+
 TEST_F(Undo, NudgeWithNothingRecordedSaysSo)
 {
     seed(1, {{"W0", "あいう"}});

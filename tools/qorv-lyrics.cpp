@@ -130,8 +130,13 @@ std::optional<NamedDisc> NameDisc(const Arguments& args, int& exitCode)
             return std::nullopt;
         }
         if (qorv::IsMusicBrainzDiscId(*key)) {
-            exitCode = Fail("a MusicBrainz ID names a disc only with --image (the ID alone tells not its length)");
-            return std::nullopt;
+            const std::optional<qorv::DiscSections> found = qorv::FindDiscSectionsById(dataFile, *key);
+            if (!found) {
+                exitCode = Fail(dataFile + ": no disc section records DiscId=" + *key);
+                return std::nullopt;
+            }
+            named.sections = *found;
+            return named;
         }
         named.sections = qorv::ChooseDiscSections(dataFile, {*key, "", 0});
         return named;
@@ -180,14 +185,19 @@ int ExportAll(const std::string& dataFile, const std::string& discKey, const std
     std::filesystem::create_directories(dir, code);
     if (code)
         return Fail("cannot make the folder " + dir + ": " + code.message(), kExitSaveFailed);
-    std::vector<std::string> paths;
-    std::string error;
-    const bool saved = lyrics::WriteExportFiles(dir, files, paths, error);
-    if (!saved)
-        return Fail(error, kExitSaveFailed);
-    for (const std::string& path : paths)
-        std::cout << path << "\n";
-    return 0;
+    // Every file written on standard output, every failure on standard
+    // error: a partial export says what it did.
+    bool failed = false;
+    for (const lyrics::ExportWrite& write : lyrics::WriteExportFiles(dir, files)) {
+        if (write.error.empty()) {
+            std::cout << write.path << "\n";
+        } else {
+            std::cerr << "qorv-lyrics: cannot save " << write.path << ": " << write.error << "\n";
+            failed = true;
+        }
+    }
+    std::cout.flush();
+    return failed ? kExitSaveFailed : 0;
 }
 
 int Export(const Arguments& args)

@@ -32,7 +32,9 @@ public:
             return false;
         if (first != position_) {
             if (sf_seek(file_, first, SEEK_SET) != first) {
+                // Inside the frames the header gives: the file is short.
                 position_ = -1;
+                short_ = true;
                 return false;
             }
             position_ = first;
@@ -45,6 +47,7 @@ public:
         const sf_count_t got = sf_readf_short(file_, target, static_cast<sf_count_t>(count));
         if (got < 0) {
             position_ = -1;
+            short_ = true;
             return false;
         }
         position_ += got;
@@ -54,13 +57,20 @@ public:
                 out[2 * i + 1] = mono_[i];
             }
         }
-        return got == static_cast<sf_count_t>(count);
+        if (got != static_cast<sf_count_t>(count)) {
+            short_ = true;
+            return false;
+        }
+        return true;
     }
 
+    // A file that ended before the frames its header gives, found when a
+    // read came up short, is as good as gone: the player ends the play as
+    // it ends one from a disc taken out.
     bool intact() const override
     {
         struct stat now {};
-        return stat(path().c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size >= bytesAtOpen_;
+        return !short_ && stat(path().c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size >= bytesAtOpen_;
     }
 
 private:
@@ -69,6 +79,7 @@ private:
     std::int64_t frames_;
     std::int64_t bytesAtOpen_;
     std::int64_t position_ = 0;
+    bool short_ = false;
     std::vector<std::int16_t> mono_;
 };
 
@@ -99,10 +110,15 @@ std::unique_ptr<FrameSource> OpenAudioFileSource(const std::string& path, std::s
         return refuse(info.frames <= 0 ? std::string("holds no audio") : std::string("cannot be searched"));
     // Floating-point samples beyond full scale clip instead of wrapping round.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The length is the header's: finding the file's true end would mean
+    // decoding to it or seeking there, milliseconds a file (a FLAC rip of 20
+    // tracks: most of the time its opening takes). A file cut short shows
+    // when a read reaches the cut (see intact). The first frame decodes, or
+    // the file is no audio at all.
     auto source = std::make_unique<AudioFileSource>(path, file, info, static_cast<std::int64_t>(st.st_size));
-    std::int16_t last[2 * 2];
-    if (!source->read(info.frames - 1, 1, last) || !source->read(0, 1, last)) {
-        error = path + " is truncated: it ends before the " + std::to_string(info.frames) + " frames its header gives";
+    std::int16_t first[2 * 2];
+    if (!source->read(0, 1, first)) {
+        error = path + " cannot be decoded: its first frame does not read";
         return nullptr;
     }
     return source;

@@ -42,8 +42,7 @@ DiscProblem ImageProblem(const std::string& image, const std::string& reason)
                                           : false;
     if (!read)
         return problem;
-    const bool short_ = reason.find(" is shorter than its sheet says") != std::string::npos ||
-                        reason.find(" is truncated") != std::string::npos;
+    const bool short_ = reason.find(" is shorter than its sheet says") != std::string::npos;
     for (const SheetFile& file : sheet.files) {
         if (!file.triedCodePages.empty()) {
             DiscProblem encoding{Kind::ImageFileNameEncoding, file.path, image, reason};

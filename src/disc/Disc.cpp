@@ -46,6 +46,11 @@ std::string TocProblem(const DiscToc& toc)
         if (t.startLsn >= toc.leadoutLsn)
             return name + at(t.startLsn) + " starts at or past the end of the disc" + at(toc.leadoutLsn);
     }
+    // Addresses and the disc key (the length) are times, which end at
+    // 99:59:74; the key never passes the last sector's address.
+    if (const std::int32_t last = toc.leadoutLsn - 1 + cd::kLeadInSectors; last > cd::kLastTrackTime)
+        return "it ends past " + cd::FormatMsf(cd::kLastTrackTime) + at(toc.leadoutLsn - 1)
+            + ", the last time a disc's addresses and key can hold";
     return {};
 }
 

@@ -33,8 +33,9 @@ struct DiscToc {
 };
 
 // Empty when the tracks are numbered upwards, start at LSN 0 or later, each
-// strictly after the one before, and all below the lead-out; otherwise what
-// is wrong, naming the first track at fault.
+// strictly after the one before, and all below the lead-out, on a disc
+// whose last sector's address is 99:59:74 at most (so its key, the length,
+// is a track time); otherwise what is wrong, naming the first track at fault.
 std::string TocProblem(const DiscToc& toc);
 
 // A disc that can be played: its table of contents and its raw audio sectors.

@@ -89,12 +89,14 @@ struct DiscPlayer::Session {
     std::condition_variable stageWake;
 
     static void read(std::shared_ptr<Session> session);
-    static void stage(std::shared_ptr<Session> session, Tempo tempo);
+    static void stage(std::shared_ptr<Session> session, Tempo tempo, MakeStretcher makeStretcher);
     void wakeStage();
 };
 
-DiscPlayer::DiscPlayer(std::unique_ptr<AudioOutput> output)
+DiscPlayer::DiscPlayer(std::unique_ptr<AudioOutput> output, MakeStretcher makeStretcher)
     : output_(std::move(output))
+    , makeStretcher_(makeStretcher ? std::move(makeStretcher)
+                                   : [](Tempo tempo) { return std::make_unique<TempoStretcher>(tempo); })
 {
 }
 
@@ -143,7 +145,7 @@ DiscPlayer::PlayResult DiscPlayer::play(std::int32_t lsn)
     }
     session_ = session;
     std::thread(&Session::read, session).detach();
-    std::thread(&Session::stage, session, tempo_).detach();
+    std::thread(&Session::stage, session, tempo_, makeStretcher_).detach();
     if (!output_->start(*this)) {
         halt();
         return PlayResult::OutputFailed;
@@ -240,8 +242,9 @@ bool DiscPlayer::waitForBuffered(std::size_t frames, std::chrono::milliseconds t
     const Session& s = *session_;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto ready = [&] {
-        if (s.tempoTaken.load(std::memory_order_acquire) != s.tempoWanted.load(std::memory_order_acquire))
-            return false;
+        if (s.tempoTaken.load(std::memory_order_acquire) != s.tempoWanted.load(std::memory_order_acquire) ||
+            s.switchMissed.load(std::memory_order_acquire))
+            return false; // the stage has a change to make or to plan again
         // Off the plain tempo, or about to leave it, the output reads what
         // the stage has stretched, which it keeps only a little ahead.
         if (s.handBack.load(std::memory_order_acquire))
@@ -375,7 +378,7 @@ void DiscPlayer::Session::read(std::shared_ptr<Session> session)
 // the callback to turn to `stretched` exactly there; to stop, it gives the
 // callback the disc frame that its last stretched frame carried, from which
 // `ring` continues once `stretched` has played out.
-void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
+void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo, MakeStretcher makeStretcher)
 {
     Session& s = *session;
     std::unique_ptr<TempoStretcher> stretcher;
@@ -383,10 +386,11 @@ void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
     std::size_t fed = 0;           // the next ring frame to feed
     std::int64_t written = 0;      // the output frame the next stretched frame will be
     bool switchPending = false;
+    Tempo plainBefore;             // the tempo a pending switch leaves
     std::size_t margin = kHandoverFrames;
 
     const auto startStretcher = [&](Tempo next, std::size_t from) {
-        stretcher = std::make_unique<TempoStretcher>(next);
+        stretcher = makeStretcher(next);
         const std::size_t pad = stretcher->startPad();
         std::vector<std::int16_t> before(pad * cd::kChannels, 0);
         const std::size_t have = std::min(pad, from);
@@ -492,10 +496,13 @@ void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
                 switchPending = false;
             } else if (s.switchMissed.exchange(false, std::memory_order_acq_rel)) {
                 // The output read past the frame before it saw the request:
-                // try again further ahead.
+                // the disc's own samples play on, so the stage is back at
+                // the plain tempo and plans the change again further ahead.
                 switchPending = false;
                 stretcher.reset();
                 s.stretched.clear();
+                tempo = plainBefore;
+                s.tempoTaken.store(TempoCode(tempo), std::memory_order_release);
                 margin *= 2;
             }
         }
@@ -515,6 +522,7 @@ void DiscPlayer::Session::stage(std::shared_ptr<Session> session, Tempo tempo)
                         fadeDone = 0;
                         s.switchAt.store(static_cast<std::int64_t>(at), std::memory_order_release);
                         switchPending = true;
+                        plainBefore = tempo;
                         tempo = wanted;
                     }
                 }

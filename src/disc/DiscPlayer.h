@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qorv {
+
+class TempoStretcher;
 
 // The transport: plays a Disc from a sector to the disc's end through an
 // AudioOutput. A reader thread fills a ring buffer from the disc; the output
@@ -17,7 +20,11 @@ namespace qorv {
 // disc read; position() and playing() read only atomics.
 class DiscPlayer final : private AudioSource {
 public:
-    explicit DiscPlayer(std::unique_ptr<AudioOutput> output);
+    // Makes the stretcher for a tempo, on the stage's thread; tests pass one
+    // that takes its time, as a loaded machine does.
+    using MakeStretcher = std::function<std::unique_ptr<TempoStretcher>(Tempo)>;
+
+    explicit DiscPlayer(std::unique_ptr<AudioOutput> output, MakeStretcher makeStretcher = {});
     ~DiscPlayer() override;
 
     DiscPlayer(const DiscPlayer&) = delete;
@@ -75,6 +82,7 @@ private:
     std::int64_t heardStreamFrames() const;
 
     std::unique_ptr<AudioOutput> output_;
+    MakeStretcher makeStretcher_;
     std::shared_ptr<Disc> disc_;
     std::int32_t stoppedAt_ = 0;
     Tempo tempo_;

@@ -66,10 +66,12 @@ namespace sheet {
 // The sheet's bytes; false with the reason when it is missing, not a regular
 // file, larger than `maxBytes`, or holds NUL bytes (a binary file).
 bool ReadText(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error);
-// A FILE name as the sheet gives it, made absolute from the sheet's folder.
-// When that file is not there, the sheet's folder is searched for its last
-// part (after a Windows backslash) in any case, and for an audio file, for
-// one of the same stem in another audio format (a .wav rip made .flac).
+// The file a sheet's FILE names, the first regular file of: the name as
+// written, from the sheet's folder, if it stays inside that folder; its last
+// part (after a Windows backslash too) in the sheet's folder in any case,
+// and for an audio file one of the same stem in another audio format (a
+// .wav rip made .flac); an absolute path as written. When there is none, the
+// name as written (from the sheet's folder), for the opener's reason.
 std::string ResolveFile(const std::string& sheetPath, const std::string& name);
 // "MM:SS:FF" in sectors; false when it is not one.
 bool ParseMsf(const std::string& text, std::int64_t& sectors);

@@ -55,28 +55,49 @@ bool ReadText(const std::string& path, std::size_t maxBytes, std::string& text, 
 std::string ResolveFile(const std::string& sheetPath, const std::string& name)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::absolute(sheetPath).parent_path();
+    const fs::path folder = fs::absolute(sheetPath).parent_path().lexically_normal();
+    const auto regular = [](const fs::path& path) {
+        std::error_code ec;
+        return fs::is_regular_file(path, ec);
+    };
+    // 1. The name as written, from the sheet's folder, as long as it stays
+    //    in that folder (a subfolder is fine, `..` out of it is not).
     const fs::path given(name);
-    const fs::path path = (given.is_absolute() ? given : folder / given).lexically_normal();
-    std::error_code ec;
-    if (fs::exists(path, ec))
-        return path.string();
-    // Sheets written on Windows: a path with backslashes, names in another
-    // case, and rips converted since (the sheet still says .wav, the files
-    // are .flac). Only the sheet's own folder is searched.
-    std::string base = name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
+    const fs::path written = (folder / given).lexically_normal();
+    const auto [folderEnd, writtenAt] = std::mismatch(folder.begin(), folder.end(), written.begin(), written.end());
+    const bool inFolder = !given.is_absolute() && folderEnd == folder.end();
+    if (inFolder && regular(written))
+        return written.string();
+    // 2. Sheets written on Windows: its last part (after a backslash too) in
+    //    the sheet's folder, in any case, and for an audio file one of the
+    //    same stem in another audio format (a .wav rip made .flac since).
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
     const auto stemOf = [](const std::string& file) { return Upper(file.substr(0, file.find_last_of('.'))); };
     const std::string wanted = Upper(base);
     const bool audio = IsAudioFileName(base);
     std::string sameStem;
+    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
+        if (!regular(it->path()))
+            continue;
         if (Upper(candidate) == wanted)
             return it->path().string();
         if (audio && sameStem.empty() && IsAudioFileName(candidate) && stemOf(candidate) == stemOf(base))
             sameStem = it->path().string();
     }
-    return sameStem.empty() ? path.string() : sameStem;
+    if (!sameStem.empty())
+        return sameStem;
+    // 3. An absolute path as written.
+    if (given.is_absolute() && regular(given))
+        return given.lexically_normal().string();
+    // Nothing there: the name as written, for the reason the opener gives
+    // (a name out of the folder by its last part in the folder, so the
+    // opener never reads outside it either).
+    if (given.is_absolute())
+        return given.lexically_normal().string();
+    return inFolder ? written.string() : (folder / base).string();
 }
 
 bool ParseMsf(const std::string& text, std::int64_t& sectors)

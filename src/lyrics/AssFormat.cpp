@@ -1,5 +1,6 @@
 #include "lyrics/AssFormat.h"
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsTime.h"
 #include "lyrics/Syllables.h"
 #include "lyrics/TextPieces.h"
@@ -11,8 +12,6 @@
 namespace qorv::lyrics {
 
 namespace {
-
-constexpr int kLastLineTailCs = 200;
 
 // ASS colours are &HAABBGGRR: red &H000000FF, black &H00000000. The outline
 // is white so black characters stay readable over video.
@@ -57,18 +56,29 @@ std::string Trim(std::string_view text)
 
 // The syllables of a Dialogue's text, times in centiseconds from `startCs`.
 // A syllable due only when the line ends (at `endCs` or later) never shows
-// red: its characters have no time.
-std::vector<Syllable> ReadSyllables(std::string_view text, int startCs, std::optional<int> endCs)
+// red: its characters have no time. An override block that is never closed
+// is the line's text, as renderers show it.
+struct ReadLine {
+    std::vector<Syllable> syllables;
+    bool tooLate = false;  // a time past the last one the data file holds
+    bool unclosed = false; // a '{' without its '}'
+};
+
+ReadLine ReadSyllables(std::string_view text, long long startCs, std::optional<long long> endCs)
 {
-    std::vector<Syllable> syllables{{std::string(), std::nullopt}};
-    int runningCs = startCs;
+    ReadLine read;
+    std::vector<Syllable>& syllables = read.syllables;
+    syllables.push_back({std::string(), std::nullopt});
+    read.tooLate = !Storable(CentisecondsToFrames(startCs));
+    long long runningCs = startCs;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
-        if (c == '{') {
-            const std::size_t close = text.find('}', pos);
-            const std::string_view block =
-                text.substr(pos + 1, close == std::string_view::npos ? std::string_view::npos : close - pos - 1);
+        const std::size_t close = c == '{' ? text.find('}', pos) : std::string_view::npos;
+        if (c == '{' && close == std::string_view::npos)
+            read.unclosed = true;
+        if (c == '{' && close != std::string_view::npos) {
+            const std::string_view block = text.substr(pos + 1, close - pos - 1);
             for (std::size_t tag = block.find('\\'); tag != std::string_view::npos; tag = block.find('\\', tag + 1)) {
                 std::size_t at = tag + 1;
                 if (at >= block.size() || (block[at] != 'k' && block[at] != 'K'))
@@ -81,14 +91,15 @@ std::vector<Syllable> ReadSyllables(std::string_view text, int startCs, std::opt
                     ++digitsEnd;
                 if (digitsEnd == at)
                     continue;
-                std::optional<int> time = CentisecondsToFrames(runningCs);
-                if (endCs && runningCs >= *endCs)
-                    time.reset();
+                const long long frames = CentisecondsToFrames(runningCs);
+                std::optional<int> time;
+                if (!endCs || runningCs < *endCs) {
+                    read.tooLate = read.tooLate || !Storable(frames);
+                    time = static_cast<int>(std::min<long long>(frames, cd::kLastTrackTime));
+                }
                 syllables.push_back({std::string(), time});
                 runningCs += std::stoi(std::string(block.substr(at, std::min<std::size_t>(digitsEnd - at, 7))));
             }
-            if (close == std::string_view::npos)
-                break;
             pos = close + 1;
             continue;
         }
@@ -100,7 +111,7 @@ std::vector<Syllable> ReadSyllables(std::string_view text, int startCs, std::opt
         syllables.back().text += c;
         ++pos;
     }
-    return syllables;
+    return read;
 }
 
 // Furigana markup in a karaoke syllable, as Aegisub writes it: "漢字|かんじ"
@@ -160,12 +171,7 @@ std::string WriteAss(const TrackLyrics& lyrics)
         const LyricLine& line = lyrics.lines[n];
         const int startCs = FramesToCentiseconds(*line.start);
         const std::vector<Syllable> syllables = SyllablesOf(line);
-        int endCs = 0;
-        if (n + 1 < count)
-            endCs = FramesToCentiseconds(*lyrics.lines[n + 1].start);
-        else
-            endCs = (line.charTimes.empty() ? startCs : FramesToCentiseconds(line.charTimes.back())) + kLastLineTailCs;
-        endCs = std::max(endCs, startCs);
+        const int endCs = std::max(FramesToCentiseconds(LineEnd(lyrics, n)), startCs);
 
         std::string text;
         if (line.charTimes.empty()) {
@@ -196,8 +202,8 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
     std::vector<std::string> fields{"layer", "start", "end", "style", "name", "marginl", "marginr", "marginv",
                                     "effect", "text"};
     struct Event {
-        int startCs;
-        std::optional<int> endCs;
+        long long startCs;
+        std::optional<long long> endCs;
         int number;
         std::string text;
         std::vector<Syllable> syllables {};
@@ -245,7 +251,7 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
         }
         const auto startField = std::find(fields.begin(), fields.end(), "start");
         const std::size_t startIndex = static_cast<std::size_t>(startField - fields.begin());
-        std::optional<int> startCs;
+        std::optional<long long> startCs;
         if (values.size() + 1 == fields.size() && startIndex < values.size())
             startCs = ParseAssTime(values[startIndex]);
         if (!startCs || fields.back() != "text") {
@@ -254,7 +260,7 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
         }
         const auto endField = std::find(fields.begin(), fields.end(), "end");
         const std::size_t endIndex = static_cast<std::size_t>(endField - fields.begin());
-        const std::optional<int> endCs = endIndex < values.size() ? ParseAssTime(values[endIndex]) : std::nullopt;
+        const std::optional<long long> endCs = endIndex < values.size() ? ParseAssTime(values[endIndex]) : std::nullopt;
         events.push_back({*startCs, endCs, number, rest.substr(start)});
     }
     for (std::size_t e = 1; e < events.size(); ++e)
@@ -271,7 +277,15 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
     std::vector<Event> kept;
     int copies = 0, firstCopy = 0;
     for (Event& event : events) {
-        event.syllables = ReadSyllables(event.text, event.startCs, event.endCs);
+        ReadLine read = ReadSyllables(event.text, event.startCs, event.endCs);
+        if (read.tooLate) {
+            parsed.noteTooLate(event.number);
+            continue;
+        }
+        if (read.unclosed)
+            parsed.note(event.number, "an override block '{' is never closed; its text is kept as it stands",
+                        "「{」で始まる指定が閉じられていないため、その文字もそのまま歌詞にしました");
+        event.syllables = std::move(read.syllables);
         event.readings = TakeApartFurigana(event.syllables);
         auto same = std::find_if(kept.rbegin(), kept.rend(), [&](const Event& k) {
             return k.startCs == event.startCs && k.endCs == event.endCs;
@@ -294,12 +308,17 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
     // a line that an event of its own time overlaps (read ahead on another
     // layer) waits for the line before it to end, up to its own first
     // timed character, so neither loses a character.
+    // (Every start kept is a time the data file holds; an end past the last
+    // one counts as the last.)
+    const auto frames = [](long long cs) {
+        return static_cast<int>(std::min<long long>(CentisecondsToFrames(cs), cd::kLastTrackTime));
+    };
     int shownUntil = 0, previousStart = 0;
     bool cut = false;
     for (const Event& event : kept) {
-        int start = CentisecondsToFrames(event.startCs);
+        int start = frames(event.startCs);
         if (!parsed.lines.empty() && shownUntil > start) {
-            int latest = event.endCs ? CentisecondsToFrames(*event.endCs) : shownUntil;
+            int latest = event.endCs ? frames(*event.endCs) : shownUntil;
             for (const Syllable& syllable : event.syllables) {
                 if (syllable.time && !syllable.text.empty())
                     latest = std::min(latest, *syllable.time);
@@ -317,7 +336,7 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
         parsed.lines.push_back(LineFromSyllables(start, event.syllables, reordered));
         parsed.sourceLines.push_back(event.number);
         previousStart = start;
-        shownUntil = std::max(shownUntil, event.endCs ? CentisecondsToFrames(*event.endCs) : start);
+        shownUntil = std::max(shownUntil, event.endCs ? frames(*event.endCs) : start);
 
         // Where each reading stands in the line's text, blanks trimmed.
         std::size_t leading = 0, before = 0;

@@ -1,5 +1,6 @@
 #include "lyrics/LrcFormat.h"
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsTime.h"
 #include "lyrics/Syllables.h"
 #include "lyrics/TextPieces.h"
@@ -16,6 +17,23 @@ namespace {
 std::string Stamp(int frames)
 {
     return FormatLrcStamp(FramesToCentiseconds(frames));
+}
+
+// An ID tag's value as players read it: up to the first ']', on one line (a
+// line break would end the tag and start a line of its own). Brackets become
+// their full-width forms, which show the same; line breaks become blanks.
+std::string TagValue(std::string_view value)
+{
+    std::string out;
+    for (const char c : value) {
+        if (c == '[')
+            out += "\xEF\xBC\xBB"; // ［
+        else if (c == ']')
+            out += "\xEF\xBC\xBD"; // ］
+        else
+            out += c == '\r' || c == '\n' ? ' ' : c;
+    }
+    return out;
 }
 
 // An ID tag's name: a letter or '#', then letters and digits ([ti:...], [#:comment]).
@@ -81,7 +99,11 @@ std::optional<long long> ParseOffset(std::string_view value)
         value.remove_prefix(1);
     long long offset = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), offset);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size())
+    // Beyond a day either way it is no offset of a track's lyrics (and would
+    // overflow the times it moves).
+    constexpr long long kDayMs = 24LL * 60 * 60 * 1000;
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || offset > kDayMs ||
+        offset < -kDayMs)
         return std::nullopt;
     return offset;
 }
@@ -91,10 +113,17 @@ std::optional<long long> ParseOffset(std::string_view value)
 std::string WriteLrc(const TrackLyrics& lyrics, bool enhanced)
 {
     std::string out;
-    if (!lyrics.title.empty())
-        out += "[ti:" + lyrics.title + "]\n";
-    if (!lyrics.discTitle.empty())
-        out += "[al:" + lyrics.discTitle + "]\n";
+    const auto tag = [&out](std::string_view name, const std::string& value) {
+        if (!value.empty())
+            out += "[" + std::string(name) + ":" + TagValue(value) + "]\n";
+    };
+    tag("ti", lyrics.title);
+    for (const KeptTag& kept : kKeptLrcTags) {
+        const auto stored = lyrics.tags.find(std::string(kept.name));
+        const std::string value = stored == lyrics.tags.end() ? std::string() : stored->second;
+        // The disc's registered title before the one an import brought.
+        tag(kept.name, kept.name == "al" && !lyrics.discTitle.empty() ? lyrics.discTitle : value);
+    }
     const std::size_t count = lyrics.timedLineCount();
     for (std::size_t n = 0; n < count; ++n) {
         const LyricLine& line = lyrics.lines[n];
@@ -108,10 +137,12 @@ std::string WriteLrc(const TrackLyrics& lyrics, bool enhanced)
                 out += "<" + Stamp(*syllable.time) + ">";
             out += syllable.text;
         }
-        if (n + 1 < count)
-            out += "<" + Stamp(*lyrics.lines[n + 1].start) + ">";
-        out += "\n";
+        out += "<" + Stamp(LineEnd(lyrics, n)) + ">\n";
     }
+    // The last line's end, as players and converters read an LRC file: the
+    // time of an empty line.
+    if (count > 0)
+        out += "[" + Stamp(LineEnd(lyrics, count - 1)) + "]\n";
     return out;
 }
 
@@ -221,12 +252,17 @@ ParsedLyrics ParseLrc(const std::vector<std::string>& lines)
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.ms < b.ms; });
 
     bool clamped = false;
+    bool tooLate = false;
     const auto frames = [&](long long ms) {
         clamped = clamped || ms - offsetMs < 0;
-        return MillisecondsToFrames(ms - offsetMs);
+        const long long wide = MillisecondsToFrames(ms - offsetMs);
+        tooLate = tooLate || !Storable(wide);
+        return static_cast<int>(std::min<long long>(wide, cd::kLastTrackTime));
     };
+    int lastTooLate = -1;
     for (const Placed& place : placed) {
         const SourceLine& line = source[place.source];
+        tooLate = false;
         std::vector<Syllable> syllables;
         for (const SourceLine::Word& word : line.words) {
             std::optional<int> time;
@@ -234,8 +270,15 @@ ParsedLyrics ParseLrc(const std::vector<std::string>& lines)
                 time = frames(*word.ms + place.shift);
             syllables.push_back({word.text, time});
         }
+        const int start = frames(place.ms);
+        if (tooLate) {
+            if (line.number != lastTooLate)
+                parsed.noteTooLate(line.number);
+            lastTooLate = line.number;
+            continue;
+        }
         bool reordered = false;
-        parsed.lines.push_back(LineFromSyllables(frames(place.ms), syllables, reordered));
+        parsed.lines.push_back(LineFromSyllables(start, syllables, reordered));
         parsed.sourceLines.push_back(line.number);
         if (reordered)
             parsed.note(line.number, "word stamps out of order; later words moved up to the word before",
@@ -244,6 +287,12 @@ ParsedLyrics ParseLrc(const std::vector<std::string>& lines)
     if (clamped)
         parsed.note(0, "the offset moves times before the track's start; they start at 00:00.00",
                     "offsetで曲の始まりより前になった時間を 00:00.00 にしました");
+    // An empty line last is where the line before it ends (as this program
+    // writes it, and players read it), not a line.
+    while (!parsed.lines.empty() && parsed.lines.back().text.empty() && parsed.lines.size() > 1) {
+        parsed.lines.pop_back();
+        parsed.sourceLines.pop_back();
+    }
     if (parsed.lines.empty())
         parsed.fail(0, "no line with a time tag", "時間タグのある行がありません");
     return parsed;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 namespace qorv::lyrics {
@@ -62,34 +61,24 @@ bool WriteExportFile(const std::string& path, std::string_view bytes, std::strin
     return SaveFileAtomically(path, bytes, saved, error);
 }
 
-bool WriteExportFiles(const std::string& folder, const std::vector<ExportedFile>& files,
-                      std::vector<std::string>& paths, std::string& error)
+std::vector<ExportWrite> WriteExportFiles(const std::string& folder, const std::vector<ExportedFile>& files)
 {
     constexpr std::size_t kWriters = 8;
-    paths.clear();
+    std::vector<ExportWrite> outcomes;
     for (const ExportedFile& file : files)
-        paths.push_back(folder + "/" + file.name);
+        outcomes.push_back({folder + "/" + file.name, std::string()});
+    // Each writer takes the next file and owns its outcome alone.
     std::atomic<std::size_t> next{0};
-    std::mutex failureMutex;
-    std::size_t failedAt = files.size();
     const auto write = [&] {
-        for (std::size_t i = next++; i < files.size(); i = next++) {
-            std::string why;
-            if (!WriteExportFile(paths[i], files[i].content, why)) {
-                std::lock_guard lock(failureMutex);
-                if (i < failedAt) {
-                    failedAt = i;
-                    error = "cannot save " + paths[i] + ": " + why;
-                }
-            }
-        }
+        for (std::size_t i = next++; i < files.size(); i = next++)
+            WriteExportFile(outcomes[i].path, files[i].content, outcomes[i].error);
     };
     std::vector<std::thread> writers;
     for (std::size_t w = 0; w < std::min(kWriters, files.size()); ++w)
         writers.emplace_back(write);
     for (std::thread& writer : writers)
         writer.join();
-    return failedAt == files.size();
+    return outcomes;
 }
 
 } // namespace qorv::lyrics

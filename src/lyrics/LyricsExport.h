@@ -31,11 +31,17 @@ std::vector<ExportedFile> ExportDisc(const std::string& dataFile, std::string_vi
 // False with `error` set on failure.
 bool WriteExportFile(const std::string& path, std::string_view bytes, std::string& error);
 
+// What became of one file: its path, and why it could not be saved (empty
+// when it was).
+struct ExportWrite {
+    std::string path;
+    std::string error;
+};
+
 // Writes the files into `folder` (which must exist), each as WriteExportFile
 // does, several at once: each save waits for the disk, and the waits overlap.
-// The paths written, in the order of `files`; on a failure, false with
-// `error` naming the file (the files saved before it stay).
-bool WriteExportFiles(const std::string& folder, const std::vector<ExportedFile>& files,
-                      std::vector<std::string>& paths, std::string& error);
+// Every file is tried, whatever became of the others; the outcomes come in
+// the order of `files`.
+std::vector<ExportWrite> WriteExportFiles(const std::string& folder, const std::vector<ExportedFile>& files);
 
 } // namespace qorv::lyrics

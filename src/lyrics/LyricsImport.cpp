@@ -1,5 +1,6 @@
 #include "lyrics/LyricsImport.h"
 
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsTime.h"
 #include "profile/Cp932.h"
 #include "profile/ProfileCache.h"
@@ -49,6 +50,15 @@ bool IsStaleKey(std::string_view key, const ImportPlan& plan)
     if (!n || !k)
         return false;
     return *n >= plan.lineCount || *k >= plan.characterTimes[*n];
+}
+
+std::string FirstCharacters(const std::string& text, std::size_t count)
+{
+    std::string kept;
+    const std::vector<std::string> characters = SplitCharacters(text);
+    for (std::size_t k = 0; k < std::min(count, characters.size()); ++k)
+        kept += characters[k];
+    return kept;
 }
 
 } // namespace
@@ -102,13 +112,24 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
 
     if (!trackLengthFrames)
         if (const auto tag = parsed.tags.find("length"); tag != parsed.tags.end())
-            if (const auto ms = ParseLrcStamp(tag->second))
-                trackLengthFrames = MillisecondsToFrames(*ms);
+            if (const auto ms = ParseLrcStamp(tag->second); ms && Storable(MillisecondsToFrames(*ms)))
+                trackLengthFrames = static_cast<int>(MillisecondsToFrames(*ms));
 
     if (const auto title = parsed.tags.find("ti"); title != parsed.tags.end() && !title->second.empty() &&
                                                    current.title.empty()) {
         plan.values.emplace_back("Title", title->second);
         plan.setsTitle = true;
+    }
+    // The ID tags that the data file keeps for the export, cut as a line is.
+    for (const KeptTag& kept : kKeptLrcTags) {
+        const auto tag = parsed.tags.find(std::string(kept.name));
+        if (tag == parsed.tags.end() || tag->second.empty())
+            continue;
+        const LineFit fit = FitLine(tag->second, shiftJisFile);
+        if (fit.unmappable || fit.cut)
+            plan.notes.push_back({0, "the " + std::string(kept.name) + " tag is stored cut to 255 bytes or with ?",
+                                  std::string(kept.name) + " タグは 255 バイトまでで切るか、表せない文字を ? にして保存します"});
+        plan.values.emplace_back(std::string(kept.key), FirstCharacters(tag->second, fit.keptCharacters));
     }
     for (std::size_t n = 0; n < parsed.lines.size(); ++n) {
         const LyricLine& line = parsed.lines[n];
@@ -124,30 +145,26 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
                                       std::to_string(ProfileFile::kMaxValueBytes),
                                   std::to_string(fit.bytes) + " バイトあり、" +
                                       std::to_string(ProfileFile::kMaxValueBytes) + " バイトまでで切って保存します"});
-            std::string kept;
-            const std::vector<std::string> characters = SplitCharacters(text);
-            for (std::size_t k = 0; k < fit.keptCharacters; ++k)
-                kept += characters[k];
-            text = std::move(kept);
+            text = FirstCharacters(text, fit.keptCharacters);
         }
         const std::string index = std::to_string(n);
         plan.values.emplace_back("W" + index, text);
         if (!plan.timed)
             continue;
-        plan.values.emplace_back("T" + index, FormatTrackTime(*line.start));
+        plan.values.emplace_back("T" + index, cd::FormatTrackTime(*line.start));
         const std::size_t times = std::min(line.charTimes.size(), fit.keptCharacters);
         plan.characterTimes.push_back(times);
         for (std::size_t k = 0; k < times; ++k)
-            plan.values.emplace_back("S" + index + "-" + std::to_string(k), FormatTrackTime(line.charTimes[k]));
+            plan.values.emplace_back("S" + index + "-" + std::to_string(k), cd::FormatTrackTime(line.charTimes[k]));
         const int last = std::max(*line.start, times > 0 ? *std::max_element(line.charTimes.begin(),
                                                                              line.charTimes.begin() + static_cast<std::ptrdiff_t>(times))
                                                          : 0);
         if (trackLengthFrames && last > *trackLengthFrames)
             plan.notes.push_back({number,
-                                  "time " + FormatTrackTime(last) + " is past the track's length " +
-                                      FormatTrackTime(*trackLengthFrames) + "; kept",
-                                  "時間 " + FormatTrackTime(last) + " が曲の長さ " +
-                                      FormatTrackTime(*trackLengthFrames) + " を過ぎていますが、そのまま保存します"});
+                                  "time " + cd::FormatTrackTime(last) + " is past the track's length " +
+                                      cd::FormatTrackTime(*trackLengthFrames) + "; kept",
+                                  "時間 " + cd::FormatTrackTime(last) + " が曲の長さ " +
+                                      cd::FormatTrackTime(*trackLengthFrames) + " を過ぎていますが、そのまま保存します"});
     }
     std::stable_sort(plan.notes.begin(), plan.notes.end(), [](const Note& a, const Note& b) { return a.line < b.line; });
     return plan;

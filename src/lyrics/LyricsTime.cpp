@@ -1,5 +1,7 @@
 #include "lyrics/LyricsTime.h"
 
+#include "disc/CdFormat.h"
+
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -40,42 +42,25 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator)
 
 } // namespace
 
-std::optional<int> ParseTrackTime(std::string_view text)
-{
-    if (text.size() > 8)
-        text = text.substr(text.size() - 8);
-    if (text.size() != 8 || text[2] != ':' || text[5] != ':')
-        return std::nullopt;
-    const std::string_view mm = text.substr(0, 2), ss = text.substr(3, 2), ff = text.substr(6, 2);
-    if (!AllDigits(mm) || !AllDigits(ss) || !AllDigits(ff))
-        return std::nullopt;
-    return static_cast<int>((Number(mm) * 60 + Number(ss)) * kFramesPerSecond + Number(ff));
-}
-
-std::string FormatTrackTime(int frames)
-{
-    if (frames < 0)
-        frames = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / (60 * kFramesPerSecond),
-                  frames / kFramesPerSecond % 60, frames % kFramesPerSecond);
-    return text;
-}
-
 // Round half up, on whole numbers: 4/3 and 3/4 are the exact ratios of the two units.
 int FramesToCentiseconds(int frames)
 {
     return frames <= 0 ? 0 : (8 * frames + 3) / 6;
 }
 
-int CentisecondsToFrames(int centiseconds)
+long long CentisecondsToFrames(long long centiseconds)
 {
     return centiseconds <= 0 ? 0 : (3 * centiseconds + 2) / 4;
 }
 
-int MillisecondsToFrames(long long milliseconds)
+long long MillisecondsToFrames(long long milliseconds)
 {
-    return milliseconds <= 0 ? 0 : static_cast<int>((milliseconds * kFramesPerSecond + 500) / 1000);
+    return milliseconds <= 0 ? 0 : (milliseconds * kFramesPerSecond + 500) / 1000;
+}
+
+bool Storable(long long frames)
+{
+    return frames <= cd::kLastTrackTime;
 }
 
 std::optional<long long> ParseLrcStamp(std::string_view text)
@@ -123,7 +108,7 @@ std::string FormatLrcStamp(int centiseconds)
     return text;
 }
 
-std::optional<int> ParseAssTime(std::string_view text)
+std::optional<long long> ParseAssTime(std::string_view text)
 {
     const std::vector<std::string_view> parts = SplitAt(text, ':');
     if (parts.size() != 3)
@@ -141,7 +126,7 @@ std::optional<int> ParseAssTime(std::string_view text)
         const std::string_view two = fraction.substr(0, 2);
         cs = Number(two) * (two.size() == 1 ? 10 : 1);
     }
-    return static_cast<int>(((Number(parts[0]) * 60 + Number(parts[1])) * 60 + Number(seconds)) * 100 + cs);
+    return ((Number(parts[0]) * 60 + Number(parts[1])) * 60 + Number(seconds)) * 100 + cs;
 }
 
 std::string FormatAssTime(int centiseconds)

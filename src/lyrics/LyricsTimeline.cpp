@@ -18,15 +18,6 @@ constexpr int kTimeCharacters = 8;
 // the walk of placeOf on a file whose keys would run on without end.
 constexpr int kMostKeys = 10000;
 
-int Digits2(std::string_view text, std::size_t at)
-{
-    const char a = text[at];
-    const char b = text[at + 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9')
-        return -1;
-    return (a - '0') * 10 + (b - '0');
-}
-
 } // namespace
 
 bool IsTimeDue(std::string_view stored, std::string_view now)
@@ -34,21 +25,9 @@ bool IsTimeDue(std::string_view stored, std::string_view now)
     return !stored.empty() && stored <= now;
 }
 
-std::optional<int> TimeFrames(std::string_view time)
+std::optional<int> StoredTimeFrames(std::string_view stored)
 {
-    if (time.size() != 8 || time[2] != ':' || time[5] != ':')
-        return std::nullopt;
-    const int minutes = Digits2(time, 0);
-    const int seconds = Digits2(time, 3);
-    const int frames = Digits2(time, 6);
-    if (minutes < 0 || seconds < 0 || seconds >= 60 || frames < 0 || frames >= cd::kSectorsPerSecond)
-        return std::nullopt;
-    return (minutes * 60 + seconds) * cd::kSectorsPerSecond + frames;
-}
-
-std::string TimeText(int frames)
-{
-    return cd::FormatMsf(frames);
+    return cd::ParseTrackTime(utf8::LastCharacters(stored, kTimeCharacters));
 }
 
 std::string LyricsPlace::nextChange() const

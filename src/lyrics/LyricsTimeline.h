@@ -15,12 +15,10 @@ namespace qorv {
 // characters, so 03:00:12:40 (a position with its track) reads as 00:12:40.
 bool IsTimeDue(std::string_view stored, std::string_view now);
 
-// The frames (1/75 s) of a time "MM:SS:FF" (two digits each, seconds below
-// 60, frames below 75); nothing for any other text.
-std::optional<int> TimeFrames(std::string_view time);
-
-// "MM:SS:FF" of a count of frames; a negative count gives 00:00:00.
-std::string TimeText(int frames);
+// The frames of a stored time as the clock reads it: its last 8 characters
+// as a track time (cd::ParseTrackTime, which also writes them back with
+// cd::FormatTrackTime); nothing when they are none.
+std::optional<int> StoredTimeFrames(std::string_view stored);
 
 // Where the lyrics of one track stand at a track time.
 struct LyricsPlace {

@@ -54,6 +54,12 @@ struct ParsedLyrics {
     {
         notes.push_back({line, std::move(reason), std::move(reasonJa)});
     }
+    // A line that holds a time past 99:59:74, the last the data file holds.
+    void noteTooLate(int line)
+    {
+        note(line, "time past 99:59:74, the latest the data file holds; line skipped",
+             "データファイルに保存できる 99:59:74 より後の時間のため読み飛ばしました");
+    }
     void fail(int line, std::string reason, std::string reasonJa)
     {
         error = Note{line, std::move(reason), std::move(reasonJa)};

@@ -46,6 +46,10 @@ LyricLine LineFromSyllables(int start, const std::vector<Syllable>& syllables, b
         bool opening = true;
         for (std::string& character : SplitCharacters(syllable.text)) {
             opening = opening && IsBlank(character);
+            // Blanks on both sides of a stamp ("spark <00:02.00> light") are
+            // one blank of the text.
+            if (opening && !characters.empty() && IsBlank(characters.back()))
+                continue;
             times.push_back(opening && previous ? previous : time);
             characters.push_back(std::move(character));
         }

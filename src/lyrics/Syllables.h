@@ -21,7 +21,9 @@ std::vector<Syllable> SyllablesOf(const LyricLine& line);
 
 // A line from its start and its syllables, as the data file keeps it:
 // - every character of a syllable gets the syllable's time;
-// - blanks that open a syllable take the time of the syllable before them;
+// - blanks that open a syllable take the time of the syllable before them,
+//   and are dropped when that one ends in a blank (blanks written on both
+//   sides of a word stamp);
 // - untimed text before the first timed syllable takes the line's start;
 // - the line is trimmed of blanks at both ends (as the data file stores
 //   values), together with the times of the blanks.

@@ -46,13 +46,13 @@ bool TimingSettings::save(const std::string& settingsPath) const
 
 std::string ShiftTime(std::string_view time, int ms)
 {
-    const auto frames = TimeFrames(time);
+    const auto frames = cd::ParseTrackTime(time);
     if (!frames)
         return std::string(time);
     if (ms == 0)
         return std::string(time);
     const double shift = static_cast<double>(ms) * cd::kSectorsPerSecond / 1000.0;
-    return TimeText(*frames + static_cast<int>(std::lround(shift)));
+    return cd::FormatTrackTime(*frames + static_cast<int>(std::lround(shift)));
 }
 
 } // namespace qorv

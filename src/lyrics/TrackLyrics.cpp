@@ -1,9 +1,11 @@
 #include "lyrics/TrackLyrics.h"
 
 #include "identity/DiscSections.h"
-#include "lyrics/LyricsTime.h"
+#include "lyrics/LyricsTimeline.h"
 #include "profile/Profile.h"
 #include "profile/Utf8.h"
+
+#include <algorithm>
 
 namespace qorv::lyrics {
 
@@ -11,6 +13,7 @@ namespace {
 
 // A default no stored value can be: stored values never hold a control character.
 constexpr std::string_view kMissing = "\x01";
+constexpr int kLastLineHoldFrames = 2 * 75;
 
 } // namespace
 
@@ -30,6 +33,14 @@ bool TrackLyrics::hasTimes() const
     return false;
 }
 
+int LineEnd(const TrackLyrics& lyrics, std::size_t n)
+{
+    if (n + 1 < lyrics.timedLineCount())
+        return *lyrics.lines[n + 1].start;
+    const LyricLine& line = lyrics.lines[n];
+    return (line.charTimes.empty() ? *line.start : std::max(*line.start, line.charTimes.back())) + kLastLineHoldFrames;
+}
+
 std::string TrackSection(std::string_view discKey, int track)
 {
     return TrackSectionOf(discKey, track);
@@ -46,6 +57,10 @@ TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKe
     TrackLyrics lyrics;
     lyrics.title = ReadIniString(section, "Title", "", dataFile);
     lyrics.discTitle = ReadIniString(discKey, "Title", "", dataFile);
+    for (const KeptTag& tag : kKeptLrcTags) {
+        if (std::string value = ReadIniString(section, std::string(tag.key), "", dataFile); !value.empty())
+            lyrics.tags.emplace(tag.name, std::move(value));
+    }
     for (int n = 0;; ++n) {
         const std::string index = std::to_string(n);
         const std::string text = ReadIniString(section, "W" + index, kMissing, dataFile);
@@ -54,10 +69,10 @@ TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKe
             break;
         LyricLine line;
         line.text = text == kMissing ? std::string() : text;
-        line.start = start == kMissing ? std::nullopt : ParseTrackTime(start);
+        line.start = start == kMissing ? std::nullopt : StoredTimeFrames(start);
         const std::size_t characters = utf8::CodePointCount(line.text).value_or(line.text.size());
         for (std::size_t k = 0; k < characters; ++k) {
-            const auto time = ParseTrackTime(ReadIniString(section, "S" + index + "-" + std::to_string(k), "", dataFile));
+            const auto time = StoredTimeFrames(ReadIniString(section, "S" + index + "-" + std::to_string(k), "", dataFile));
             if (!time)
                 break;
             line.charTimes.push_back(*time);

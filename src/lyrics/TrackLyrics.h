@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +27,35 @@ struct TrackLyrics {
     std::string title;     // the track's Title
     std::string discTitle; // the disc section's Title (for the export formats' album tag)
     std::vector<LyricLine> lines;
+    // LRC ID tags kept from an import for the export (KeptLrcTags), by name.
+    std::map<std::string, std::string> tags;
 
     // The lines the program shows: those before the first without a start.
     std::size_t timedLineCount() const;
     // True when any line has a start or a character time.
     bool hasTimes() const;
 };
+
+// The LRC ID tags an import keeps and an export writes back, each under a
+// key of the track section that nothing else reads (the older program reads
+// only Title, Wn, Tn and Sn-k): ar (artist), al (album), au (author of the
+// words), by (who made the file), length.
+struct KeptTag {
+    std::string_view name; // the tag, lower case
+    std::string_view key;  // its key in the track section
+};
+inline constexpr std::array<KeptTag, 5> kKeptLrcTags{{
+    {"ar", "LrcArtist"},
+    {"al", "LrcAlbum"},
+    {"au", "LrcAuthor"},
+    {"by", "LrcBy"},
+    {"length", "LrcLength"},
+}};
+
+// When line `n` of the timed lines stops being shown: the next line's start;
+// for the last, its last timed character (or its start) plus a hold of 2 s,
+// so that the exported formats give it a length.
+int LineEnd(const TrackLyrics& lyrics, std::size_t n);
 
 // The section of one track of the disc whose section is `discKey`
 // (DiscSections chooses it): TrackSectionOf.

@@ -2,6 +2,7 @@
 
 #include "disc/CdAudio.h"
 #include "disc/CdFormat.h"
+#include "disc/TempoControl.h"
 #include "lyrics/LyricsTimeline.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ DeviceReport ReadDeviceReport(CdAudio& cd)
     const std::string position(answer.c_str());
     if (position.size() != 11 || position[2] != ':')
         return report;
-    const std::optional<int> frames = TimeFrames(std::string_view(position).substr(3));
+    const std::optional<int> frames = cd::ParseTrackTime(std::string_view(position).substr(3));
     if (!frames || position[0] < '0' || position[0] > '9' || position[1] < '0' || position[1] > '9')
         return report;
     report.valid = true;
@@ -26,6 +27,8 @@ DeviceReport ReadDeviceReport(CdAudio& cd)
     report.trackSectors = *frames;
     std::string mode;
     report.playing = cd.SendMciString("status cdaudio mode", mode) == 0 && std::strcmp(mode.c_str(), "playing") == 0;
+    if (const TempoControl* tempo = cd.tempoControl())
+        report.speed = tempo->tempo().speed;
     return report;
 }
 

@@ -8,10 +8,10 @@ double HeardTime::extrapolate(std::int64_t atNs) const
 {
     if (!playing_)
         return anchorMs_;
-    return anchorMs_ + static_cast<double>(atNs - anchorNs_) / 1e6;
+    return anchorMs_ + speed_ * static_cast<double>(atNs - anchorNs_) / 1e6;
 }
 
-void HeardTime::report(int track, std::int32_t trackSectors, bool playing, std::int64_t atNs)
+void HeardTime::report(int track, std::int32_t trackSectors, bool playing, std::int64_t atNs, double speed)
 {
     const double sectorMs = static_cast<double>(trackSectors) * kSectorMs;
     const double predicted = known_ ? extrapolate(atNs) : 0;
@@ -24,6 +24,7 @@ void HeardTime::report(int track, std::int32_t trackSectors, bool playing, std::
         anchorNs_ = atNs;
         givenMs_ = sectorMs;
         playing_ = playing;
+        speed_ = speed;
         known_ = true;
         return;
     }
@@ -38,6 +39,7 @@ void HeardTime::report(int track, std::int32_t trackSectors, bool playing, std::
     anchorMs_ = at;
     anchorNs_ = atNs;
     playing_ = playing;
+    speed_ = speed; // from here on: what ran until now ran at the speed before
 }
 
 HeardTime::Estimate HeardTime::estimate(std::int64_t atNs)

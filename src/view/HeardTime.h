@@ -13,6 +13,9 @@ namespace qorv {
 // the disc plays, and uses the moments at which the reported sector changes
 // to find where inside the sector the sound is.
 //
+// Off the plain tempo the sound runs at the tempo's speed against the
+// monotonic clock, and so does the estimate.
+//
 // It never runs backwards within one stretch of playing (a report behind the
 // estimate holds it still until the sound catches up); each report brings it
 // back inside the reported sector, so it runs past the next report by no
@@ -27,8 +30,9 @@ public:
     static constexpr double kJumpMs = 250;
 
     // A report: the track, the sector into the track being heard, whether the
-    // disc plays, and when it was taken (monotonic, ns).
-    void report(int track, std::int32_t trackSectors, bool playing, std::int64_t atNs);
+    // disc plays, when it was taken (monotonic, ns), and the speed the disc
+    // plays at (disc time over real time).
+    void report(int track, std::int32_t trackSectors, bool playing, std::int64_t atNs, double speed = 1.0);
 
     struct Estimate {
         int track = 0;
@@ -45,9 +49,10 @@ private:
     bool known_ = false;
     int track_ = 0;
     bool playing_ = false;
-    // The estimate is anchorMs_ at anchorNs_, and runs at real time from there.
+    // The estimate is anchorMs_ at anchorNs_, and runs at speed_ from there.
     double anchorMs_ = 0;
     std::int64_t anchorNs_ = 0;
+    double speed_ = 1.0;
     double givenMs_ = 0;  // the latest estimate handed out (it never goes back)
 };
 

@@ -1,5 +1,6 @@
 #include "view/SingAlongModel.h"
 
+#include "disc/CdFormat.h"
 #include "identity/DiscSections.h"
 #include "profile/Profile.h"
 #include "profile/Utf8.h"
@@ -20,7 +21,7 @@ constexpr double kRereadMs = 500;
 
 double StoredMs(const std::string& time)
 {
-    const std::optional<int> frames = TimeFrames(time);
+    const std::optional<int> frames = cd::ParseTrackTime(time);
     return frames ? *frames * kFrameMs : -1;
 }
 
@@ -75,7 +76,7 @@ void SingAlongModel::place(int track, double trackMs)
     track_ = track;
     placedAtMs_ = trackMs;
     timeline_.setSection(TrackSectionOf(discKey_, track));
-    place_ = timeline_.placeOf(TimeText(static_cast<int>(std::floor(trackMs / kFrameMs))));
+    place_ = timeline_.placeOf(cd::FormatTrackTime(static_cast<int>(std::floor(trackMs / kFrameMs))));
     current_ = readLine(place_.line);
     next_ = readLine(place_.line + 1);
     after_ = next_.startMs >= 0 ? readLine(place_.line + 2) : Line{};

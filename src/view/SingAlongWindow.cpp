@@ -184,7 +184,7 @@ void SingAlongWindow::tick()
     const std::int64_t at = now();
     const DeviceReport report = sources_.device ? sources_.device() : DeviceReport{};
     if (report.valid)
-        heard_.report(report.track, report.trackSectors, report.playing, at);
+        heard_.report(report.track, report.trackSectors, report.playing, at, report.speed);
     const HeardTime::Estimate heard = heard_.estimate(at);
 
     SingAlongFrame frame;

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 // After Qt's headers: moc cannot parse <compare> before them.
+#include "disc/DiscIds.h"
 #include "identity/DiscSections.h"
 #include "lyrics/Counter.h"
 #include "lyrics/LyricsTimeline.h"
@@ -83,8 +84,12 @@ public:
 
     // Window state.
     const std::string& discKey() const { return discKey_; }
-    // The disc's sections in the lyrics data file (DiscSections.h).
+    // The disc's sections in the lyrics data file (DiscSections.h), and its IDs.
     const DiscSections& discSections() const { return sections_; }
+    const DiscIds& discIds() const { return discIds_; }
+    // Moves the titles, the clock and the recorder to other sections of the
+    // same disc (after it gave its old section away).
+    void useDiscSections(const DiscSections& sections);
     int lastTrackIndex() const { return lastTrackIndex_; }
     Counter lineNo() const { return timeline_.lineNo(); }
     Counter charNo() const { return timeline_.charNo(); }
@@ -221,6 +226,7 @@ private:
     // Window state.
     std::string discKey_;
     DiscSections sections_;
+    DiscIds discIds_;
     int lastTrackIndex_ = -1;
 
     // Lyrics clock, kept from tick to tick: LineNo, CharNo, the start of the

@@ -1,10 +1,10 @@
 #include "window/LyricsMenu.h"
 
 #include "disc/CdAudio.h"
+#include "disc/CdFormat.h"
 #include "lyrics/LyricsExport.h"
 #include "lyrics/LyricsFile.h"
 #include "lyrics/LyricsImport.h"
-#include "lyrics/LyricsTime.h"
 #include "lyrics/TrackLyrics.h"
 #include "profile/Profile.h"
 #include "profile/ProfileSaving.h"
@@ -182,7 +182,7 @@ void LyricsMenu::importFile()
     cd_.SendMciString("status cdaudio length track " + std::to_string(track), length);
     const lyrics::ImportPlan plan =
         lyrics::PlanImport(parsed, lyrics::ReadTrackLyrics(dataFile, key, track), key, track,
-                           lyrics::IsShiftJisDataFile(dataFile), lyrics::ParseTrackTime(length.substr(0, length.find('\0'))));
+                           lyrics::IsShiftJisDataFile(dataFile), cd::ParseTrackTime(length.substr(0, length.find('\0'))));
     if (plan.replacesTimes &&
         !prompts_.confirm(&window_, QStringLiteral("トラック %1 には記録した時間があります。%2 の歌詞と時間で置き換えますか？")
                                         .arg(track)

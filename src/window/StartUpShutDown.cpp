@@ -32,7 +32,8 @@ void FormMain::Load()
     cd_.SendToSendCommandToMCI("set cdaudio time format tmsf");
     lastTrackIndex_ = cd_.GetNumberOfTracks() - 1;
     discKey_ = cd_.GetTotalTime();
-    sections_ = OpenDiscSections(lyricsPath(), {discKey_, cd_.discIds().musicBrainz, lastTrackIndex_ + 1});
+    discIds_ = cd_.discIds();
+    sections_ = OpenDiscSections(lyricsPath(), {discKey_, discIds_.musicBrainz, lastTrackIndex_ + 1});
     loadTitles();
     SetDefaultHaichi();
 

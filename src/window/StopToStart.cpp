@@ -1,7 +1,7 @@
 #include "window/StopToStart.h"
 
 #include "disc/CdAudio.h"
-#include "lyrics/LyricsTimeline.h"
+#include "disc/CdFormat.h"
 #include "window/FormMain.h"
 
 #include <QAction>
@@ -33,7 +33,7 @@ QAction* AddStopToStart(FormMain& window, CdAudio& cd)
         char number[16];
         std::snprintf(number, sizeof number, "%02d:", track);
         std::string answer;
-        if (const std::uint32_t error = cd.SendMciString("seek cdaudio to " + std::string(number) + TimeText(0), answer);
+        if (const std::uint32_t error = cd.SendMciString("seek cdaudio to " + std::string(number) + cd::FormatTrackTime(0), answer);
             error != 0)
             window.showNotice(QStringLiteral("曲の始めに戻れませんでした (CD 装置のエラー %1)。").arg(error));
     });

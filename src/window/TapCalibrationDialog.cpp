@@ -1,5 +1,6 @@
 #include "window/TapCalibrationDialog.h"
 
+#include "disc/CdFormat.h"
 #include "disc/CdAudio.h"
 #include "identity/DiscSections.h"
 #include "lyrics/LyricsTimeline.h"
@@ -23,7 +24,7 @@ std::vector<int> CharacterFrames(const LyricsTimeline& timeline)
     std::vector<int> frames;
     for (int n = 0; n < kMostLines && !timeline.lineStart(n).empty(); ++n) {
         for (int k = 0;; ++k) {
-            const auto at = TimeFrames(timeline.charTime(n, k));
+            const auto at = cd::ParseTrackTime(timeline.charTime(n, k));
             if (!at)
                 break;
             frames.push_back(*at);
@@ -98,7 +99,7 @@ void TapCalibrationDialog::tap()
 {
     if (!calibration_ || cd_.GetNowTrack() != track_)
         return;
-    if (const auto at = TimeFrames(cd_.GetNowTime()))
+    if (const auto at = cd::ParseTrackTime(cd_.GetNowTime()))
         calibration_->addTap(*at);
     showResult();
 }

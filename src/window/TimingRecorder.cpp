@@ -10,6 +10,7 @@
 
 #include "window/FormMain.h"
 
+#include "disc/CdFormat.h"
 #include "disc/CdAudio.h"
 #include "profile/Profile.h"
 #include "window/CodePoints.h"
@@ -261,12 +262,12 @@ void FormMain::nudge(int frames)
     const std::string key = last != nullptr ? last->after.lastKey : std::string();
     const std::string section = last != nullptr ? last->forward.section : std::string();
     const std::optional<std::string> value = key.empty() ? std::nullopt : ReadKeyIfPresent(section, key, lyricsPath());
-    const auto at = value ? TimeFrames(LastUtf8Characters(*value, 8)) : std::nullopt;
+    const auto at = value ? StoredTimeFrames(*value) : std::nullopt;
     if (!at) {
         showNotice(QStringLiteral("動かす時刻がありません。先に Enter か Space で記録してください。"));
         return;
     }
-    const std::string moved = TimeText(*at + frames);
+    const std::string moved = cd::FormatTrackTime(*at + frames);
     const TimingEdit edit{section, {{key, moved}}};
     const TimingEdit inverse = InverseOf(edit, lyricsPath());
     if (!SaveTimingEdit(edit, lyricsPath())) {
@@ -297,7 +298,7 @@ void FormMain::jumpTo(int track, int frames)
     }
     if (frames < 0)
         frames = 0;
-    const std::string time = TimeText(frames);
+    const std::string time = cd::FormatTrackTime(frames);
     char number[16];
     std::snprintf(number, sizeof number, "%02d:", track);
     const bool playing = !commandPlay_->isEnabled();
@@ -319,7 +320,7 @@ void FormMain::jumpTo(int track, int frames)
     // next track, which the window then titles as at a track start.
     int heardTrack = cd_.GetNowTrack();
     std::string heardTime = cd_.GetNowTime();
-    if (heardTrack <= 0 || !TimeFrames(heardTime)) {
+    if (heardTrack <= 0 || !cd::ParseTrackTime(heardTime)) {
         heardTrack = track;
         heardTime = time;
     }
@@ -335,10 +336,25 @@ void FormMain::jumpTo(int track, int frames)
     showClock();
 }
 
+void FormMain::useDiscSections(const DiscSections& sections)
+{
+    sections_ = sections;
+    text3_->clear();
+    for (QLineEdit* box : text2_)
+        box->clear();
+    loadTitles();
+    // The clock and the recorder stand where the new sections' lyrics stand.
+    const int track = cd_.GetNowTrack();
+    timeline_.setSection(trackSection(track));
+    timeline_.placeAt(displayTime(cd_.GetNowTime()));
+    session_.standAt(track, trackSection(track), ClockPlace(timeline_));
+    showClock();
+}
+
 void FormMain::jumpBy(int milliseconds)
 {
     const std::string now = cd_.GetNowTime();
-    const auto frames = TimeFrames(now);
+    const auto frames = cd::ParseTrackTime(now);
     const int track = cd_.GetNowTrack();
     if (!frames) {
         jumpTo(track, 0);
@@ -353,7 +369,7 @@ void FormMain::replayLine()
     const int track = cd_.GetNowTrack();
     const TimingState& state = session_.state();
     const int line = state.track == track && state.line >= 0 ? state.line : timeline_.shownLine();
-    const auto start = line >= 0 ? TimeFrames(timeline_.lineStart(line)) : std::nullopt;
+    const auto start = line >= 0 ? cd::ParseTrackTime(timeline_.lineStart(line)) : std::nullopt;
     jumpTo(track, start ? *start - kReplayLeadFrames : 0);
 }
 

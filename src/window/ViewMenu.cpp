@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <memory>
+
 namespace qorv {
 
 void AddViewMenu(FormMain& window)
@@ -18,10 +20,22 @@ void AddViewMenu(FormMain& window)
     QAction* info = menu->addAction(QStringLiteral("ディスク情報(&I)..."));
     info->setObjectName(QStringLiteral("DiscInfoAction"));
     QObject::connect(info, &QAction::triggered, &window, [&window] {
-        DiscInfoDialog dialog(window.discKey(), window.lastTrackIndex() + 1, QString::fromStdString(window.lyricsPath()),
-                              &window);
-        dialog.exec();
+        const std::unique_ptr<DiscInfoDialog> dialog(MakeDiscInfoDialog(window));
+        dialog->exec();
     });
+}
+
+DiscInfoDialog* MakeDiscInfoDialog(FormMain& window)
+{
+    DiscInfo info;
+    info.discKey = window.discKey();
+    info.trackCount = window.lastTrackIndex() + 1;
+    info.ids = window.discIds();
+    info.sections = window.discSections();
+    info.canGiveAway = CanGiveAwaySections(info.sections, window.lyricsPath(), info.trackCount);
+    auto* dialog = new DiscInfoDialog(info, QString::fromStdString(window.lyricsPath()), &window);
+    QObject::connect(dialog, &DiscInfoDialog::sectionsChanged, &window, &FormMain::useDiscSections);
+    return dialog;
 }
 
 } // namespace qorv

@@ -49,6 +49,7 @@ if [ "$prefix" = /usr ]; then
     deb=$(ls "$work/package"/qorv_*_*.deb)
     dpkg-deb -f "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "the package does not depend on fonts-noto-cjk"
     dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package's Depends lack the linked libraries"
+    dpkg-deb -f "$deb" Depends | grep -q 'libdiscid0' || fail "the package does not depend on libdiscid0 (disc IDs)"
     lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || fail "lintian found errors or warnings in $(basename "$deb")"
     grep -v 'running with root privileges' "$work/lintian.log"
 else

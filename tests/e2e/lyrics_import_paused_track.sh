@@ -29,17 +29,6 @@ work=$1
 source "$2/probe.sh"
 disc_key=$(cat "$work/disc_key")
 
-# Waits up to 10 s for a window of the program whose caption matches $1.
-wait_for_window() {
-    local found
-    for _ in $(seq 100); do
-        found=$(xdotool search --pid "$pid" --name "$1" 2>/dev/null | tail -n 1)
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 cd "$work"
 start_program 'Support System|^[0-9]+$'
 sleep 0.5
@@ -51,23 +40,10 @@ sleep 1.5
 read -r _ y <"$work/play_button"
 xdotool mousemove --window "$wid" $(( (3360 + 547) / 15 )) "$y" click 1
 sleep 0.5
-xdotool key --clearmodifiers alt+l
-sleep 0.3
-xdotool key --clearmodifiers i
-wait_for_window 'トラック 2 に読み込む歌詞ファイル' >/dev/null || fail "no file dialog for track 2 (the window's caption: $(xdotool getwindowname "$wid"))"
-sleep 0.5
-xdotool type --delay 10 "$work/found.lrc"
-xdotool key --clearmodifiers Return
-wait_for_window '^歌詞$' >/dev/null || fail "no question before track 2's times are replaced"
-sleep 0.3
-xdotool key --clearmodifiers alt+y
-for _ in $(seq 50); do
-    [ "$(./qorv-profile get qorv.qlt "$disc_key-2" W0)" = "二曲目の新しい行" ] && break
-    sleep 0.1
-done
-line=$(./qorv-profile get qorv.qlt "$disc_key-2" W0)
-echo "track 2's W0 after the import: $line"
-[ "$line" = "二曲目の新しい行" ] || fail "the import did not reach track 2"
+import_lyrics_file 'トラック 2 に読み込む歌詞ファイル' "$work/found.lrc"
+wait_for_stored "$disc_key-2" W0 "二曲目の新しい行"
+echo "track 2's W0 after the import: $value"
+[ "$value" = "二曲目の新しい行" ] || fail "the import did not reach track 2"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 echo PASS

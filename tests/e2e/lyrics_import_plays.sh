@@ -25,46 +25,14 @@ work=$1
 source "$2/probe.sh"
 disc_key=$(cat "$work/disc_key")
 
-# Waits up to 10 s for a window of the program whose caption matches $1.
-wait_for_window() {
-    local found
-    for _ in $(seq 100); do
-        found=$(xdotool search --pid "$pid" --name "$1" 2>/dev/null | tail -n 1)
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 cd "$work"
 start_program 'Support System|^0$'
 sleep 0.5
 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
-xdotool key --clearmodifiers alt+l
-sleep 0.3
-xdotool key --clearmodifiers i
-dialog=$(wait_for_window 'トラック 1 に読み込む歌詞ファイル') || fail "no file dialog"
-# Keys go to the window that has the focus: each dialog's, once it has it.
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-sleep 0.5
-xdotool type --delay 10 "$work/found.lrc"
-xdotool key --clearmodifiers Return
-question=$(wait_for_window '^歌詞$') || fail "no question before the times are replaced"
-xdotool windowfocus --sync "$question" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers alt+y
-# The import is saved off the window's thread: as long as that takes (up to
-# 30 s on a loaded machine), not a fixed pause.
-for _ in $(seq 300); do
-    [ "$(./qorv-profile get qorv.qlt "$disc_key-1" W0)" = "ひとことの歌" ] && break
-    sleep 0.1
-done
-line=$(./qorv-profile get qorv.qlt "$disc_key-1" W0)
-echo "W0 after the import: $line"
-if [ "$line" != "ひとことの歌" ]; then
-    xdotool search --pid "$pid" --name '^歌詞$' >/dev/null 2>&1 && echo "the question is still open"
-    fail "the import did not reach the data file"
-fi
+import_lyrics_file 'トラック 1 に読み込む歌詞ファイル' "$work/found.lrc"
+wait_for_stored "$disc_key-1" W0 "ひとことの歌"
+echo "W0 after the import: $value"
+[ "$value" = "ひとことの歌" ] || fail "the import did not reach the data file"
 
 read -r x y <"$work/play_button"
 xdotool mousemove --window "$wid" "$x" "$y" click 1

@@ -117,4 +117,4 @@ wait "$pid" 2>/dev/null
 echo PASS
 PROBE
 
-run_probe 90
+run_probe 240

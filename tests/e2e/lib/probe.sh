@@ -66,3 +66,59 @@ wait_for_lyric_line() {
     done
     return 1
 }
+
+# Waits up to 10 s for a window of the program whose caption matches $1 and
+# whose id is none of $2 (a list of ids, the windows there before); prints
+# its id. The 歌詞 menu's own popup is captioned as the question is.
+wait_for_window() {
+    local found
+    for _ in $(seq 100); do
+        found=$(xdotool search --pid "$pid" --name "$1" 2>/dev/null | grep -vxF -e "${2:-none}" | tail -n 1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# 歌詞 → 歌詞ファイルを読み込む from the window wid: waits for the file dialog
+# captioned DIALOG (an extended regular expression), gives it FILE, and
+# answers yes to the question before the recorded times are replaced. Keys
+# go to the window that has the focus: each dialog's, once it has it.
+import_lyrics_file() {
+    local dialog question before
+    xdotool key --clearmodifiers alt+l
+    sleep 0.3
+    xdotool key --clearmodifiers i
+    dialog=$(wait_for_window "$1") || fail "no file dialog '$1' (the window's caption: $(xdotool getwindowname "$wid"))"
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    sleep 0.5
+    xdotool type --delay 10 "$2"
+    before=$(xdotool search --pid "$pid" --name '^歌詞$' 2>/dev/null)
+    xdotool key --clearmodifiers Return
+    question=$(wait_for_window '^歌詞$' "$before") || fail "no question before the times are replaced"
+    # A loaded machine may map the question before it takes keys: yes again,
+    # once a second, until it has gone (10 tries).
+    for _ in $(seq 10); do
+        xdotool windowfocus --sync "$question" 2>/dev/null || true
+        sleep 0.3
+        xdotool key --clearmodifiers alt+y
+        for _ in $(seq 10); do
+            xwininfo -id "$question" 2>/dev/null | grep -q IsViewable || return 0
+            sleep 0.1
+        done
+    done
+    fail "the question did not take yes"
+}
+
+# Waits until the data file ./qorv.qlt holds VALUE under SECTION and KEY: the
+# window saves off its own thread, as long as that takes (30 s at most on a
+# loaded machine). Leaves the last value read in `value`.
+wait_for_stored() {
+    for _ in $(seq 300); do
+        value=$(./qorv-profile get qorv.qlt "$1" "$2")
+        [ "$value" = "$3" ] && return 0
+        sleep 0.1
+    done
+    xdotool search --pid "$pid" --name '^歌詞$' >/dev/null 2>&1 && echo "the question is still open"
+    return 1
+}
