@@ -102,11 +102,19 @@ TEST_F(SameLengthDiscs, EachKeepsItsOwnLyricsAndThePlainKeyStaysTheFirstDiscs)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("second disc line"), std::string::npos);
     EXPECT_NE(run.err.find("using [" + own + "]"), std::string::npos) << run.err;
-    // A MusicBrainz ID is a DISCKEY too.
-    run = lyricsTool({"export", "--image", b, data, idB.musicBrainz, "1"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("second disc line"), std::string::npos);
-    EXPECT_EQ(run.err, "");
+    // A MusicBrainz ID is a DISCKEY too, with the image or alone.
+    for (const auto& args : {std::vector<std::string>{"export", "--image", b, data, idB.musicBrainz, "1"},
+                             std::vector<std::string>{"export", data, idB.musicBrainz, "1"}}) {
+        run = lyricsTool(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("second disc line"), std::string::npos);
+        EXPECT_EQ(run.err, "");
+    }
+    run = lyricsTool({"export", data, idA.musicBrainz, "1"});
+    EXPECT_NE(run.out.find("first disc line"), std::string::npos) << run.err;
+    run = lyricsTool({"export", data, "xxxxxxxxxxxxxxxxxxxxxxxxxxx-", "1"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("no disc section records DiscId"), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(data), afterB) << "exports only read";
 }
 

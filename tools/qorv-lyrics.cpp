@@ -130,8 +130,13 @@ std::optional<NamedDisc> NameDisc(const Arguments& args, int& exitCode)
             return std::nullopt;
         }
         if (qorv::IsMusicBrainzDiscId(*key)) {
-            exitCode = Fail("a MusicBrainz ID names a disc only with --image (the ID alone tells not its length)");
-            return std::nullopt;
+            const std::optional<qorv::DiscSections> found = qorv::FindDiscSectionsById(dataFile, *key);
+            if (!found) {
+                exitCode = Fail(dataFile + ": no disc section records DiscId=" + *key);
+                return std::nullopt;
+            }
+            named.sections = *found;
+            return named;
         }
         named.sections = qorv::ChooseDiscSections(dataFile, {*key, "", 0});
         return named;

@@ -130,6 +130,18 @@ DiscSections ChooseDiscSections(const std::string& dataFile, const DiscIdentity&
     return sections;
 }
 
+std::optional<DiscSections> FindDiscSectionsById(const std::string& dataFile, const std::string& musicBrainz)
+{
+    if (musicBrainz.empty())
+        return std::nullopt;
+    for (const std::string& name : ReadIniSectionNames(dataFile)) {
+        const std::string lengthKey = name.substr(0, 8);
+        if (name.size() >= 8 && (name.size() == 8 || name[8] == ' ') && IsDiscKeyForm(lengthKey) && OwnerOf(name, dataFile) == musicBrainz)
+            return ChooseDiscSections(dataFile, {lengthKey, musicBrainz, 0});
+    }
+    return std::nullopt;
+}
+
 DiscSections OpenDiscSections(const std::string& dataFile, const DiscIdentity& disc)
 {
     DiscSections sections = ChooseDiscSections(dataFile, disc);

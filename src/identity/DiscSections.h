@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,11 @@ std::string TrackSectionOf(std::string_view discSection, int track);
 //   key for the first disc of a length, an old file's section included.
 // Only reads.
 DiscSections ChooseDiscSections(const std::string& dataFile, const DiscIdentity& disc);
+
+// The sections of the disc whose MusicBrainz ID is `musicBrainz`, found by
+// the DiscId a section of `dataFile` records (its length from that
+// section's name), chosen by the rule above; nothing when no section records it.
+std::optional<DiscSections> FindDiscSectionsById(const std::string& dataFile, const std::string& musicBrainz);
 
 // Chooses, and when the chosen section holds an old file's data without a
 // DiscId, takes it for this disc by writing its DiscId: the first disc of

@@ -278,6 +278,17 @@ std::string ReadIniString(std::string_view section, std::string_view key, std::s
     return value ? std::move(*value) : ProfileFile::ShapeDefault(fallback, encoding);
 }
 
+std::vector<std::string> ReadIniSectionNames(const std::string& filePath)
+{
+    const std::string path = UpToNul(filePath);
+    std::string error;
+    Store& store = store::TheStore();
+    std::unique_lock guard(store.mutex);
+    store::WaitForPreload(store, guard, path);
+    const ProfileFile* file = store::CurrentFile(store, path, false, error);
+    return file != nullptr ? file->sectionNames() : std::vector<std::string> {};
+}
+
 bool WriteIniString(std::string_view section, std::string_view key, std::string_view value,
                     const std::string& filePath)
 {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qorv {
 
@@ -19,6 +20,10 @@ namespace qorv {
 // Ctrl-Z ending it dropped, its surrounding quotes removed, cut the same way.
 std::string ReadIniString(std::string_view section, std::string_view key,
                           std::string_view defaultValue, const std::string& filePath);
+
+// The names of the file's sections in file order, each name once; none when
+// the file is missing or cannot be read.
+std::vector<std::string> ReadIniSectionNames(const std::string& filePath);
 
 // Sets the key in the section, creating file, section or key when missing.
 // A file saved immediately (the default): returns true only when the new

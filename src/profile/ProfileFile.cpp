@@ -171,6 +171,27 @@ ProfileFile::Line ProfileFile::scanLine(std::size_t start) const
     return line;
 }
 
+std::vector<std::string> ProfileFile::sectionNames() const
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    const auto add = [&](std::string name) {
+        std::string folded = name;
+        FoldAscii(folded);
+        if (seen.insert(std::move(folded)).second)
+            names.push_back(std::move(name));
+    };
+    for (std::size_t i = 1; i < sections_.size(); ++i) {
+        const Line line = scanLine(sections_[i].start);
+        const std::string_view raw(text_.data() + line.nameBegin, line.nameEnd - line.nameBegin);
+        add(needsDecoding(raw) ? cp932::Decode(raw) : std::string(raw));
+    }
+    for (const LaterValue& later : laterOrder_)
+        if (!later.removal)
+            add(later.section);
+    return names;
+}
+
 std::size_t ProfileFile::lastBracket(std::size_t begin, std::size_t end) const
 {
     std::size_t found = std::string::npos;

@@ -81,6 +81,10 @@ public:
     // into `scratch`.
     std::string_view fileBytes(std::string& scratch);
 
+    // The names of the file's sections in file order, each name once (its
+    // first section), then those only values of setLater have made.
+    std::vector<std::string> sectionNames() const;
+
     // Heap bytes this object holds (text and index), for the benchmark.
     std::size_t memoryBytes() const;
 
