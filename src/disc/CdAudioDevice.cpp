@@ -59,6 +59,12 @@ CdAudioDevice::CdAudioDevice(DiscOpener opener, std::shared_ptr<Disc> disc, std:
     player_.load(std::move(disc));
 }
 
+void CdAudioDevice::changeDisc(std::shared_ptr<Disc> disc, DiscOpener opener)
+{
+    opener_ = std::move(opener);
+    player_.load(std::move(disc));
+}
+
 std::uint32_t CdAudioDevice::sendString(std::string_view command, char* answer, unsigned answerLength)
 {
     if (answer != nullptr && answerLength > 0)
