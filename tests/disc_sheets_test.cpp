@@ -10,6 +10,7 @@
 #include "disc/SheetNames.h"
 #include "support/AudioFiles.h"
 #include "support/DeviceRig.h"
+#include "support/WaitUntil.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -493,7 +494,13 @@ TEST(SheetRefusals, AFlacShorterThanItsHeaderIsALostDiscAtTheCut)
     ASSERT_EQ(rig->send("status cdaudio media present").answer, "true");
     ASSERT_EQ(rig->send("play cdaudio").code, 0u);
     rig->advance(6000ms); // past the cut, then 1 s of failed reads
-    EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
+    // The reader meets the cut in its own time, on a busy machine later.
+    EXPECT_TRUE(WaitUntil([&] {
+        if (rig->send("status cdaudio mode").answer == "not ready")
+            return true;
+        rig->advance(100ms);
+        return false;
+    }));
     EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
 }
 

@@ -59,6 +59,12 @@ CdAudioDevice::CdAudioDevice(DiscOpener opener, std::shared_ptr<Disc> disc, std:
     player_.load(std::move(disc));
 }
 
+void CdAudioDevice::changeDisc(std::shared_ptr<Disc> disc, DiscOpener opener)
+{
+    opener_ = std::move(opener);
+    player_.load(std::move(disc));
+}
+
 std::uint32_t CdAudioDevice::sendString(std::string_view command, char* answer, unsigned answerLength)
 {
     if (answer != nullptr && answerLength > 0)
@@ -125,6 +131,10 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
     }
     if (item == "media present") {
         text = haveDisc(false) ? "true" : "false";
+        return 0;
+    }
+    if (item == "underflows") {
+        text = std::to_string(player_.output().underflows());
         return 0;
     }
     if (item == "time format") {

@@ -134,8 +134,14 @@ void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::
         for (std::size_t i = 0; i < notes.size() && i < kNotesListed; ++i)
             listed << NoteText(notes[i]);
         message += QStringLiteral(" 注意: ") + listed.join(QStringLiteral("／"));
-        if (notes.size() > kNotesListed)
-            message += QStringLiteral("（ほか %1 件）").arg(notes.size() - kNotesListed);
+        if (notes.size() > kNotesListed) {
+            message += QStringLiteral("（ほか %1 件。すべて表示で一覧を開きます）").arg(notes.size() - kNotesListed);
+            QStringList all;
+            for (const lyrics::Note& note : notes)
+                all << NoteText(note);
+            window_.showNotice(message, all);
+            return;
+        }
     }
     window_.showNotice(message);
 }
@@ -190,6 +196,7 @@ void LyricsMenu::importFile()
         return;
     if (!saveImport(plan, dataFile))
         return;
+    window_.lyricsChanged();
     showNoticeWithNotes(QStringLiteral("%1 をトラック %2 に読み込みました（%3 行%4）。")
                             .arg(name)
                             .arg(track)
