@@ -26,6 +26,9 @@ namespace qorv {
 //   status cdaudio mode              "playing", "stopped" or "not ready"
 //   status cdaudio media present     "true" or "false"
 //   status cdaudio time format       "msf" or "tmsf"
+//   status cdaudio underflows        decimal: the times the sound output ran
+//                                    out of audio (a gap heard), since it
+//                                    was made; answered with or without a disc
 // Commands: open, close, play [from P], stop, pause (as stop), seek to P
 // (stops and stands at P, so that a later "play cdaudio" starts there),
 // set time format msf|tmsf. Commands that need a disc fail with 276 when there
