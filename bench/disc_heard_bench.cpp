@@ -13,8 +13,9 @@
 // of the sound; and, for each play, its figures after its first 2 s
 // (playN_*) and how many of its samples fell inside its recording
 // (playN_compared). A reported sector is 13.3 ms long, so a perfect device
-// still shows about +-6.7 ms. The first iteration plays the process's first
-// stream, which PulseAudio may hold for a second or more before it plays.
+// still shows about +-6.7 ms. underflows: the output's underflows over the
+// run. The first iteration plays the process's first stream, which
+// PulseAudio may hold for a second or more before it plays.
 
 #include "ProcessFolder.h"
 #include "Smoke.h"
@@ -117,6 +118,7 @@ void BM_PositionAgainstHeard(benchmark::State& state)
     addCounters(state, "first_100ms", opening);
     addCounters(state, "to_2s", early);
     addCounters(state, "after_2s", settled);
+    state.counters["underflows"] = static_cast<double>(device.player().output().underflows());
     state.SetLabel(static_cast<const PortAudioOutput&>(device.player().output()).name());
 }
 BENCHMARK(BM_PositionAgainstHeard)->Iterations(qorv::bench::Brief(3, 1))->Unit(benchmark::kSecond)->UseRealTime();

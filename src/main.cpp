@@ -7,7 +7,7 @@
 #include "profile/FileSave.h"
 #include "profile/ProfileCache.h"
 #include "view/SingAlongMenu.h"
-#include "window/DiscTextTitles.h"
+#include "window/DiscMenu.h"
 #include "window/FormMain.h"
 #include "window/LyricsMenu.h"
 #include "window/QtTranslation.h"
@@ -68,20 +68,26 @@ int main(int argc, char** argv)
     // on top; why there is no disc, and the disc's own titles, for the window.
     qorv::DiscProblem discProblem;
     qorv::DiscText discText;
+    const qorv::DeviceSettings deviceSettings = qorv::DeviceSettingsFor(data.files, options);
     const std::unique_ptr<qorv::MciDevice> device =
-        qorv::CreateCdAudioDevice(qorv::DeviceSettingsFor(data.files, options), std::cerr, discProblem, &discText);
+        qorv::CreateCdAudioDevice(deviceSettings, std::cerr, discProblem, &discText);
     qorv::CdAudio cd(*device);
+    // The drive that ディスク → ドライブを使う opens: --drive, else Drive=.
+    qorv::RunOptions driveOptions = options;
+    driveOptions.image.reset();
+    const qorv::DeviceSettings driveSettings = qorv::DeviceSettingsFor(data.files, driveOptions);
 
     // The window, and what the program adds beside it (each owned by the window).
     qorv::FormMain window(cd, data.files, [] { QCoreApplication::quit(); });
     TellAboutDataFilesThatAreNoFiles(window, data.files);
-    qorv::FillTitlesFromDiscText(window, discText);
+    window.setDiscText(discText);
     qorv::AddStopToStart(window, cd);
+    new qorv::DiscMenu(window, cd, deviceSettings, driveSettings);
     new qorv::SingAlongMenu(window, cd);
     qorv::AddViewMenu(window);
     new qorv::TempoMenu(window, cd.tempoControl());
     new qorv::LyricsMenu(window, cd);
-    qorv::ShowStartupNotices(window, discProblem);
+    qorv::ShowStartupNotices(window, discProblem, qorv::DiscOriginFor(options));
     window.show();
     return app.exec();
 }

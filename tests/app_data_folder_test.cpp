@@ -31,8 +31,13 @@ TEST(DataFolder, RuleTable)
     const fs::path installedWithData = root / "opt/bin";
     const fs::path build = root / "build/bin";
     const fs::path stick = root / "stick";
-    for (const fs::path& folder : {installed, installedWithData, build, stick})
+    // Installed under another prefix than the build was made for: share/qorv beside its bin/.
+    const fs::path staged = root / "stage/usr/bin";
+    // A copy in a folder that happens to be called bin, with nothing beside it.
+    const fs::path copyInBin = root / "apps/bin";
+    for (const fs::path& folder : {installed, installedWithData, build, stick, staged, copyInBin})
         fs::create_directories(folder);
+    fs::create_directories(root / "stage/usr/share/qorv/demo");
     WriteBytes((installedWithData / "qorv.qlt").string(), "[52:37:45]\r\nTitle=x\r\n");
     fs::create_directory_symlink(installed, root / "bin");
 
@@ -50,6 +55,12 @@ TEST(DataFolder, RuleTable)
          DataPlace::User, "/x/config/qorv", "/x/data/qorv"},
         {"the installed place holding qorv.qlt", installedWithData, installedWithData, {}, "/x/config", "/x/data",
          DataPlace::Portable, installedWithData, installedWithData},
+        {"installed under another prefix than the one configured", staged, "/usr/local/bin", {}, "/x/config", "/x/data",
+         DataPlace::User, "/x/config/qorv", "/x/data/qorv"},
+        {"the same spelt with a trailing slash", staged / "", "/usr/local/bin", {}, "/x/config", "/x/data",
+         DataPlace::User, "/x/config/qorv", "/x/data/qorv"},
+        {"a bin/ folder with no share/qorv beside it", copyInBin, "/usr/local/bin", {}, "/x/config", "/x/data",
+         DataPlace::Portable, copyInBin, copyInBin},
         {"--data-dir at the installed place", installed, installed, stick, "/x/config", "/x/data",
          DataPlace::Chosen, stick, stick},
         {"--data-dir in a build folder", build, installed, stick, "", "", DataPlace::Chosen, stick, stick},
@@ -78,6 +89,14 @@ TEST(DataFolder, DemoIsInstalledBesideTheDataOfAnInstalledProgramAndInDemoBeside
     EXPECT_EQ(qorv::DemoFolder(inputs), fs::path("/build/bin/demo"));
     inputs.programDirectory = "/usr/bin";
     EXPECT_EQ(qorv::DemoFolder(inputs), fs::path("/usr/share/qorv/demo"));
+
+    // Installed where the build was not made for: the demo beside its bin/.
+    ScratchFolder scratch;
+    const fs::path prefix = fs::path(scratch.path()) / "opt/qorv";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/qorv/demo");
+    inputs.programDirectory = prefix / "bin";
+    EXPECT_EQ(qorv::DemoFolder(inputs), prefix / "share/qorv/demo");
 }
 
 class UserFolders : public qorv::test::WindowFixture {};

@@ -51,6 +51,7 @@ TEST_F(DeviceTest, StatusAnswersHaveExactFormats)
     EXPECT_EQ(send("status cdaudio length").answer, "00:06:74"); // 525 sectors - 1
     EXPECT_EQ(send("status cdaudio number of tracks").answer, "3");
     EXPECT_EQ(send("status cdaudio time format").answer, "msf");
+    EXPECT_EQ(send("status cdaudio underflows").answer, "0"); // a silent output never runs dry
 
     ASSERT_EQ(send("set cdaudio time format tmsf").code, 0u);
     EXPECT_EQ(send("status cdaudio position").answer, "01:00:00:00");
@@ -258,6 +259,7 @@ TEST(DeviceNoDiscTest, AnswersAsADeviceWithNoDisc)
         {"status cdaudio position", mci_error::kDeviceNotReady, ""},
         {"status cdaudio mode", 0, "not ready"},
         {"status cdaudio media present", 0, "false"},
+        {"status cdaudio underflows", 0, "0"},
         {"play cdaudio", mci_error::kDeviceNotReady, ""},
         {"play cdaudio from 1", mci_error::kDeviceNotReady, ""},
         {"stop cdaudio", mci_error::kDeviceNotReady, ""},

@@ -156,4 +156,94 @@ TEST_F(PulseAudioPathTest, EachRecordingOfOneSinkComparesItsOwnSamples)
     }
 }
 
+// A jump while the disc plays: the sink goes on from the old place straight
+// into the target's first frame, with no stretch of silence between them,
+// and the position never shows the old place once the command is sent: it
+// stands at the target until the target is heard, and then follows it. The
+// recorder asks for a long latency, as a desktop's idle sink has: a new
+// stream for the jump was held there for 1.5 s and more, that much silence.
+TEST_F(PulseAudioPathTest, AJumpWhilePlayingGoesStraightToTheTarget)
+{
+    ImageLayout layout;
+    layout.tracks = {{75 * 20, 0, true}}; // 20 s
+    ASSERT_NO_FATAL_FAILURE(openDevice(layout));
+    CdAudioDevice& device = *this->device;
+    send(device, "set cdaudio time format msf");
+
+    ASSERT_TRUE(sink.startRecording(error, 2000)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    send(device, "play cdaudio from 00:02:00");
+    // The old place plays (a new output's first stream may be held so long).
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    constexpr std::int32_t kTarget = 75 * 10; // 00:12:00
+    std::uint32_t code = 1;
+    send(device, "play cdaudio from 00:12:00", &code);
+    ASSERT_EQ(code, 0u);
+    std::vector<PositionSample> samples;
+    const double until = PulseNullSink::steadySeconds() + 1.5;
+    while (PulseNullSink::steadySeconds() < until) {
+        const double before = PulseNullSink::steadySeconds();
+        const std::string position = send(device, "status cdaudio position");
+        samples.push_back({(before + PulseNullSink::steadySeconds()) / 2, lsnOfMsf(position)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    send(device, "stop cdaudio");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const PulseNullSink::Recording recording = sink.stopRecording();
+
+    // The last frame of the old place, and what follows it.
+    const std::vector<std::int16_t>& r = recording.samples;
+    const auto targetFrame = static_cast<std::uint32_t>(kTarget * 588);
+    std::size_t lastOld = r.size();
+    std::size_t firstTarget = r.size();
+    for (std::size_t i = 0; i + 1 < r.size(); i += 2) {
+        const std::uint32_t frame = FrameIndexOf(r[i], r[i + 1]);
+        if (frame != 0 && frame < targetFrame && firstTarget == r.size())
+            lastOld = i;
+        if (frame >= targetFrame && firstTarget == r.size())
+            firstTarget = i;
+    }
+    ASSERT_LT(lastOld, r.size()) << "the old place was not heard";
+    ASSERT_LT(firstTarget, r.size()) << "the target was not heard";
+    EXPECT_EQ(FrameIndexOf(r[firstTarget], r[firstTarget + 1]), targetFrame) << "the target's first frame was not heard";
+    const double silenceMs = static_cast<double>((firstTarget - lastOld) / 2 - 1) * 1000.0 / 44100;
+    std::printf("between the old place and the target the sink played %.1f ms of silence\n", silenceMs);
+    EXPECT_LT(silenceMs, 250.0);
+
+    // From the command on, the device says the target (a press then goes to
+    // the target's line), and then moves on from it.
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(samples.front().lsn, kTarget);
+    for (const PositionSample& sample : samples)
+        EXPECT_GE(sample.lsn, kTarget) << "the old place was reported after the jump";
+    EXPECT_GT(samples.back().lsn, kTarget) << "the position did not move on from the target";
+}
+
+// A source that stops answering for 300 ms once (a disc read stuck on the
+// output's thread, say) leaves the device without audio: the output counts
+// the underflow, which "status cdaudio underflows" then reports.
+TEST_F(PulseAudioPathTest, AnOutputThatRunsDryCountsItsUnderflows)
+{
+    struct StallingSource final : AudioSource {
+        int calls = 0;
+        void render(std::int16_t* interleaved, std::size_t frames) override
+        {
+            if (++calls == 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::fill(interleaved, interleaved + frames * 2, std::int16_t{1000});
+        }
+        bool exhausted() const override { return false; }
+    } source;
+    std::unique_ptr<PortAudioOutput> output = PortAudioOutput::create("", error);
+    ASSERT_TRUE(output) << error;
+    const std::int64_t before = output->underflows();
+    ASSERT_TRUE(output->start(source));
+    const double until = PulseNullSink::steadySeconds() + 8;
+    while (source.calls < 150 && PulseNullSink::steadySeconds() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    output->stop();
+    ASSERT_GE(source.calls, 150) << "the output stopped asking for audio";
+    EXPECT_GE(output->underflows() - before, 1);
+}
+
 } // namespace

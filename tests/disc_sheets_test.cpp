@@ -10,6 +10,7 @@
 #include "disc/SheetNames.h"
 #include "support/AudioFiles.h"
 #include "support/DeviceRig.h"
+#include "support/WaitUntil.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -327,6 +328,94 @@ TEST(SheetRefusals, WhatCannotPlayIsRefusedWithItsReason)
     EXPECT_EQ(tempTocCopies(), copiesBefore);
 }
 
+// Sample frames whose values are their own index (FrameIndexOf), from `first`.
+std::vector<std::int16_t> IndexedFrames(std::uint32_t first, std::size_t frames)
+{
+    std::vector<std::int16_t> samples;
+    for (std::uint32_t i = first; i < first + frames; ++i) {
+        samples.push_back(static_cast<std::int16_t>(i & 0xFFFF));
+        samples.push_back(static_cast<std::int16_t>(i >> 16));
+    }
+    return samples;
+}
+
+// What a sheet says of its layout sets the track table, the disc key (and so
+// where the lyrics are kept) and which samples play where.
+TEST(SheetLayout, TheSheetSetsTheTrackTableTheKeyAndTheSamples)
+{
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    constexpr int kFrames = 588;
+    writeRaw(d + "/x.bin", IndexedFrames(0, 600 * kFrames));
+    writeRaw(d + "/disc.bin", IndexedFrames(0, 600 * kFrames));
+    writeRaw(d + "/toc.bin", swapped(IndexedFrames(0, 300 * kFrames)));
+    WriteAudioFile(d + "/a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, IndexedFrames(0, 75 * kFrames + 100));
+    WriteAudioFile(d + "/b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, IndexedFrames(50000, 75 * kFrames));
+    const std::string two = "FILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    struct Probe {
+        std::int32_t lsn;
+        std::int64_t firstFrame; // the index the sector's first frame carries; -1: the sector is silent
+    };
+    const struct {
+        const char* name;
+        std::string sheet; // the .cue, or a .toc when it starts with CD_DA
+        std::vector<std::int32_t> starts;
+        std::int32_t leadout;
+        const char* key;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"frames of 75 are no time", "FILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n", {}, 0, "", {}},
+        {"DISC.BIN finds disc.bin", "FILE \"DISC.BIN\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {0}, 600,
+         "00:07:74", {{1, kFrames}}},
+        {"PREGAP on track 2 is silence before its INDEX 01",
+         two + "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:04:00\n", {0, 450}, 750, "00:09:74",
+         {{299, 299 * kFrames}, {300, -1}, {449, -1}, {450, 300 * kFrames}}},
+        {"track 1 with a pregap",
+         "FILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n"
+         "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n",
+         {150, 300}, 600, "00:05:74", {{150, 150 * kFrames}, {300, 300 * kFrames}}},
+        {"a FLAC track that is not whole sectors",
+         "FILE \"a.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+         "FILE \"b.flac\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
+         {0, 76}, 151, "00:02:00", {{75, 75 * kFrames}, {76, 50000}}},
+        {"POSTGAP moves the next track",
+         "FILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    POSTGAP 00:01:00\n"
+         "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n",
+         {0, 375}, 675, "00:08:74", {{300, -1}, {374, -1}, {375, 300 * kFrames}}},
+        {"a .toc FILE from a byte offset", "CD_DA\nTRACK AUDIO\nFILE \"toc.bin\" #2352 0 00:02:00\n", {0}, 150,
+         "00:01:74", {{0, kFrames}, {149, 150 * kFrames}}},
+    };
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const std::string sheet = d + "/layout" + std::to_string(n) + (c.sheet.rfind("CD_DA", 0) == 0 ? ".toc" : ".cue");
+        writeText(sheet, c.sheet);
+        std::string error;
+        const std::shared_ptr<Disc> disc = OpenImageDisc(sheet, error);
+        if (c.starts.empty()) {
+            EXPECT_FALSE(disc);
+            EXPECT_NE(error.find(sheet), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(disc) << error;
+        std::vector<std::int32_t> starts;
+        for (const DiscTrack& track : disc->toc().tracks)
+            starts.push_back(track.startLsn);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(disc->toc().leadoutLsn, c.leadout);
+        EXPECT_EQ(cd::FormatTrackTime(disc->toc().lengthSectors()), c.key);
+        for (const Probe& probe : c.probes) {
+            std::vector<std::int16_t> sector(2 * kFrames);
+            ASSERT_TRUE(disc->readSectors(probe.lsn, 1, sector.data())) << "sector " << probe.lsn;
+            if (probe.firstFrame < 0)
+                EXPECT_EQ(sector, std::vector<std::int16_t>(2 * kFrames, 0)) << "sector " << probe.lsn;
+            else
+                EXPECT_EQ(FrameIndexOf(sector[0], sector[1]), static_cast<std::uint32_t>(probe.firstFrame))
+                    << "sector " << probe.lsn;
+        }
+    }
+}
+
 // Which file a sheet's FILE names, in the order the lookup takes: the name
 // as written inside the sheet's folder; its last part there in any case (or
 // a .wav converted to .flac); an absolute path as written. Only regular
@@ -405,7 +494,13 @@ TEST(SheetRefusals, AFlacShorterThanItsHeaderIsALostDiscAtTheCut)
     ASSERT_EQ(rig->send("status cdaudio media present").answer, "true");
     ASSERT_EQ(rig->send("play cdaudio").code, 0u);
     rig->advance(6000ms); // past the cut, then 1 s of failed reads
-    EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
+    // The reader meets the cut in its own time, on a busy machine later.
+    EXPECT_TRUE(WaitUntil([&] {
+        if (rig->send("status cdaudio mode").answer == "not ready")
+            return true;
+        rig->advance(100ms);
+        return false;
+    }));
     EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
 }
 

@@ -131,6 +131,39 @@ TEST(LyricsImport, AShorterTimedLineTakesTheOldCharacterTimesAway)
     EXPECT_EQ(value("S0-3"), "(none)");
 }
 
+// A line of megabytes is read only as far as it can be stored (255 bytes of
+// the data file), in every reader, and the note says it was longer.
+TEST(LyricsImport, AHugeLineIsReadOnlyAsFarAsItCanBeStored)
+{
+    std::string huge;
+    for (int i = 0; i < 1'000'000; ++i)
+        huge += "あ";
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"LRC", "[00:01.00]" + huge + "\n"},
+        {"Enhanced LRC", "[00:01.00]<00:01.00>" + huge + "<00:02.00>い\n"},
+        {"ASS", "[Events]\nDialogue: 0,0:00:01.00,0:00:05.00,Default,,0,0,0,,{\\k50}" + huge + "\n"},
+        {"plain text", huge + "\n"},
+    };
+    for (const auto& c : cases) {
+        const ParsedLyrics parsed = ParseLyricsFile(c.file);
+        ASSERT_EQ(parsed.lines.size(), 1u) << c.name;
+        const std::string& text = parsed.lines[0].text;
+        EXPECT_GT(text.size(), kMostLineBytesKept) << c.name;
+        EXPECT_LE(text.size(), kMostLineBytesKept + 3) << c.name;
+        EXPECT_LE(parsed.lines[0].charTimes.size(), text.size() / 3) << c.name;
+        const ImportPlan plan = PlanImport(parsed, TrackLyrics{}, "K", 1, true);
+        ASSERT_FALSE(plan.values.empty()) << c.name;
+        EXPECT_EQ(plan.values[0].first, "W0");
+        EXPECT_EQ(qorv::cp932::Encode(plan.values[0].second).size(), 254u) << c.name; // 127 characters of 2 bytes
+        ASSERT_FALSE(plan.notes.empty()) << c.name;
+        EXPECT_NE(plan.notes.back().reason.find("takes more than 1020 bytes"), std::string::npos)
+            << c.name << ": " << plan.notes.back().reason;
+    }
+}
+
 // Times the data file cannot hold (past 99:59:74) are refused line by line
 // and noted, never stored as another time; an ASS override block that is
 // never closed keeps its text.

@@ -6,6 +6,7 @@
 #include "support/DiscImage.h"
 #include "support/FakeMciDevice.h"
 #include "support/WaitUntil.h"
+#include "window/DiscProblemNotice.h"
 #include "window/SaveFailureNotice.h"
 #include "window/FormMain.h"
 #include "window/NoticeRow.h"
@@ -198,6 +199,45 @@ TEST(StartupNoticeOfDataFiles, AFileTooLargeToReadIsNamedAndNoSaveIsClaimed)
     EXPECT_FALSE(window.saveFailureNotice()->message().contains(QStringLiteral("保存しました")))
         << window.saveFailureNotice()->message().toStdString();
     EXPECT_EQ(std::filesystem::file_size(lyrics), (std::uintmax_t{1} << 31) + 16) << "the file is left as it was";
+}
+
+} // namespace
+
+namespace {
+
+// A refusal says what to check where the disc was named: qorv.ini's keys for
+// a disc of the settings, the command line's path or --drive for one given
+// there, the menu for one chosen in the window (whose disc stays).
+TEST(DiscProblemOrigin, TheAdviceNamesWhereTheDiscCameFrom)
+{
+    using Origin = DiscOrigin;
+    const QString ini = QStringLiteral("/data/qorv.ini");
+    const DiscProblem missing{Kind::ImageMissing, "/x/gone.cue", "/x/gone.cue", "gone"};
+    const DiscProblem unreadable{Kind::ImageUnreadable, "/x/bad.cue", "/x/bad.cue", "no tracks"};
+    const DiscProblem noDrive{Kind::NoDrive, "/dev/sr9", {}, "not found"};
+    const DiscProblem noDisc{Kind::NoDisc, "", {}, "no disc"};
+    const struct {
+        const char* name;
+        DiscProblem problem;
+        Origin origin;
+        std::vector<const char*> saying;
+        std::vector<const char*> notSaying;
+    } cases[] = {
+        {"image of the settings", missing, Origin::Settings, {"/data/qorv.ini の [cdaudio] の Image=", "ディスクイメージを開く"}, {"コマンドライン"}},
+        {"image of the command line", missing, Origin::CommandLine, {"コマンドラインで指定したパス", "ディスクイメージを開く"}, {"Image=", "qorv.ini"}},
+        {"image of the menu", unreadable, Origin::Menu, {"no tracks", "で選び直してください", "ディスクは変わっていません"}, {"Image=", "qorv.ini", "コマンドライン"}},
+        {"drive of the settings", noDrive, Origin::Settings, {"/data/qorv.ini の [cdaudio] の Drive=", "Image="}, {"--drive"}},
+        {"drive of the command line", noDrive, Origin::CommandLine, {"コマンドラインの --drive", "/dev/sr9"}, {"Drive="}},
+        {"drive of the menu", noDisc, Origin::Menu, {"もう一度 ディスク → ドライブを使う", "ディスクは変わっていません"}, {"Image=", "起動し直"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = DiscProblemMessage(c.problem, c.origin, ini).toStdString();
+        for (const char* part : c.saying)
+            EXPECT_NE(message.find(part), std::string::npos) << "missing \"" << part << "\" in: " << message;
+        for (const char* part : c.notSaying)
+            EXPECT_EQ(message.find(part), std::string::npos) << "\"" << part << "\" in: " << message;
+    }
 }
 
 } // namespace

@@ -79,9 +79,21 @@ DataFolderInputs DataFolderInputs::FromProcess(const fs::path& chosenFolder)
             Variable("XDG_DATA_HOME"), HomeFolder()};
 }
 
+fs::path InstalledShareFolder(const fs::path& programDirectory)
+{
+    const fs::path folder = programDirectory.lexically_normal();
+    const fs::path bin = folder.has_filename() ? folder : folder.parent_path();
+    if (bin.filename() != "bin")
+        return {};
+    const fs::path share = bin.parent_path() / "share" / "qorv";
+    std::error_code ec;
+    return fs::is_directory(share, ec) ? share : fs::path();
+}
+
 bool RunsFromInstalledPlace(const DataFolderInputs& inputs)
 {
-    return SameFolder(inputs.programDirectory, inputs.installedDirectory);
+    return !InstalledShareFolder(inputs.programDirectory).empty()
+        || SameFolder(inputs.programDirectory, inputs.installedDirectory);
 }
 
 DataLocation FindDataFiles(const DataFolderInputs& inputs)
@@ -111,6 +123,8 @@ std::string DataFileNamed(const std::string& file, const DataFiles& files)
 
 fs::path DemoFolder(const DataFolderInputs& inputs)
 {
+    if (const fs::path share = InstalledShareFolder(inputs.programDirectory); !share.empty())
+        return share / "demo";
     if (RunsFromInstalledPlace(inputs))
         return inputs.installedDemo;
     return inputs.programDirectory / "demo";

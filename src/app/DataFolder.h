@@ -54,12 +54,18 @@ std::string DescribeDataFiles(const DataLocation& location);
 // file of `files`; any other text (a path, "./qorv.qlt") is itself.
 std::string DataFileNamed(const std::string& file, const DataFiles& files);
 
-// True when the program runs from the bin/ folder it was built to be
-// installed in.
+// The share/qorv folder of the prefix the program runs from: its folder is
+// a bin/ and ../share/qorv beside it exists (an installed program, wherever
+// it was installed). Empty otherwise.
+std::filesystem::path InstalledShareFolder(const std::filesystem::path& programDirectory);
+
+// True when the program runs installed: from a bin/ with share/qorv beside
+// it (decided from where it really is), or from the bin/ folder of the
+// prefix it was built for.
 bool RunsFromInstalledPlace(const DataFolderInputs& inputs);
 
-// The demo disc's folder: share/qorv/demo of the install prefix for an
-// installed program, demo/ beside it otherwise (as the build lays it out).
+// The demo disc's folder: share/qorv/demo of the prefix the program runs
+// from when installed, demo/ beside it otherwise (as the build lays it out).
 std::filesystem::path DemoFolder(const DataFolderInputs& inputs);
 
 } // namespace qorv

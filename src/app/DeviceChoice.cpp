@@ -10,9 +10,9 @@ DeviceSettings DeviceSettingsFor(const DataFiles& files, const RunOptions& optio
 {
     const std::string settingsFile = files.settingsFile();
     DeviceSettings settings;
-    settings.image = ReadIniString("cdaudio", "Image", "", settingsFile);
-    settings.drive = ReadIniString("cdaudio", "Drive", "", settingsFile);
-    settings.output = ReadIniString("cdaudio", "Output", "", settingsFile);
+    settings.image = ReadIniString(kDeviceSection, kImageKey, "", settingsFile);
+    settings.drive = ReadIniString(kDeviceSection, "Drive", "", settingsFile);
+    settings.output = ReadIniString(kDeviceSection, "Output", "", settingsFile);
     if (!settings.image.empty()) {
         const std::filesystem::path image(settings.image);
         if (image.is_relative())
@@ -29,6 +29,11 @@ DeviceSettings DeviceSettingsFor(const DataFiles& files, const RunOptions& optio
     if (options.output)
         settings.output = *options.output;
     return settings;
+}
+
+DiscOrigin DiscOriginFor(const RunOptions& options)
+{
+    return options.image || options.drive ? DiscOrigin::CommandLine : DiscOrigin::Settings;
 }
 
 } // namespace qorv

@@ -12,4 +12,12 @@ namespace qorv {
 // line's device options on top. Nothing is written back.
 DeviceSettings DeviceSettingsFor(const DataFiles& files, const RunOptions& options);
 
+// Where that disc was named: the command line when it gives a device
+// option, else the settings file.
+DiscOrigin DiscOriginFor(const RunOptions& options);
+
+// The settings file's [cdaudio] keys that the window's open commands write.
+inline constexpr const char* kDeviceSection = "cdaudio";
+inline constexpr const char* kImageKey = "Image";
+
 } // namespace qorv

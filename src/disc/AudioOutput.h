@@ -21,6 +21,9 @@ public:
     // start(): frames consumed minus the output's latency, never frames merely
     // queued.
     virtual std::int64_t heardFrames() const = 0;
+    // Times the device ran out of audio to play (an underflow: a gap in the
+    // sound), counted over the output's life.
+    virtual std::int64_t underflows() const { return 0; }
     virtual std::string name() const = 0;
 };
 

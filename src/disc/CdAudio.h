@@ -48,6 +48,8 @@ public:
 
     // The device's speed and key control; null when it has none.
     TempoControl* tempoControl() { return device_.tempoControl(); }
+    // The device's way to another disc; null when it has none.
+    DiscChanger* discChanger() { return device_.discChanger(); }
     // The IDs of the disc in the device (empty without a disc).
     DiscIds discIds() { return device_.discIds(); }
 

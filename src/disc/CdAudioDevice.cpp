@@ -59,6 +59,12 @@ CdAudioDevice::CdAudioDevice(DiscOpener opener, std::shared_ptr<Disc> disc, std:
     player_.load(std::move(disc));
 }
 
+void CdAudioDevice::changeDisc(std::shared_ptr<Disc> disc, DiscOpener opener)
+{
+    opener_ = std::move(opener);
+    player_.load(std::move(disc));
+}
+
 std::uint32_t CdAudioDevice::sendString(std::string_view command, char* answer, unsigned answerLength)
 {
     if (answer != nullptr && answerLength > 0)
@@ -127,6 +133,10 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
         text = haveDisc(false) ? "true" : "false";
         return 0;
     }
+    if (item == "underflows") {
+        text = std::to_string(player_.output().underflows());
+        return 0;
+    }
     if (item == "time format") {
         text = timeFormat_ == TimeFormat::Tmsf ? "tmsf" : "msf";
         return 0;
@@ -142,7 +152,7 @@ std::uint32_t CdAudioDevice::status(const Words& words, std::string& text)
     if (item == "position")
         text = formatPosition(player_.position());
     else if (item == "length")
-        text = cd::FormatMsf(toc.lengthSectors());
+        text = cd::FormatTrackTime(toc.lengthSectors());
     else
         text = std::to_string(toc.tracks.size());
     return 0;
@@ -159,7 +169,7 @@ std::uint32_t CdAudioDevice::trackLength(const std::string& number, std::string&
     const DiscToc& toc = player_.disc()->toc();
     for (std::size_t index = 0; index < toc.tracks.size(); ++index)
         if (toc.tracks[index].number == std::stoi(number)) {
-            text = cd::FormatMsf(toc.endLsn(index) - toc.tracks[index].startLsn);
+            text = cd::FormatTrackTime(toc.endLsn(index) - toc.tracks[index].startLsn);
             return 0;
         }
     return kParameterOutOfRange;
@@ -288,7 +298,7 @@ std::string CdAudioDevice::formatPosition(std::int32_t lsn) const
     const DiscTrack* track = player_.disc()->toc().trackAt(lsn);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:", track->number);
-    return text + cd::FormatMsf(lsn - track->startLsn);
+    return text + cd::FormatTrackTime(lsn - track->startLsn);
 }
 
 } // namespace qorv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disc/Disc.h"
+#include "disc/DiscChanger.h"
 #include "disc/DiscPlayer.h"
 #include "disc/MciDevice.h"
 #include "disc/TempoControl.h"
@@ -25,21 +26,25 @@ namespace qorv {
 //   status cdaudio mode              "playing", "stopped" or "not ready"
 //   status cdaudio media present     "true" or "false"
 //   status cdaudio time format       "msf" or "tmsf"
+//   status cdaudio underflows        decimal: the times the sound output ran
+//                                    out of audio (a gap heard), since it
+//                                    was made; answered with or without a disc
 // Commands: open, close, play [from P], stop, pause (as stop), seek to P
 // (stops and stands at P, so that a later "play cdaudio" starts there),
 // set time format msf|tmsf. Commands that need a disc fail with 276 when there
 // is none; "open" and "play" look for one again (a disc put back, an image
 // restored).
-class CdAudioDevice final : public MciDevice, private TempoControl {
+class CdAudioDevice final : public MciDevice, private TempoControl, private DiscChanger {
 public:
     // Opens the disc; null with the reason when there is none.
-    using DiscOpener = std::function<std::shared_ptr<Disc>(std::string& reason)>;
+    using DiscOpener = DiscChanger::DiscOpener;
 
     // `disc` is the disc already opened (may be null).
     CdAudioDevice(DiscOpener opener, std::shared_ptr<Disc> disc, std::unique_ptr<AudioOutput> output);
 
     std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) override;
     TempoControl* tempoControl() override { return this; }
+    DiscChanger* discChanger() override { return this; }
     DiscIds discIds() override;
 
     // For tests and tools that drive the output by hand.
@@ -48,6 +53,7 @@ public:
 private:
     void setTempo(Tempo tempo) override { player_.setTempo(tempo); }
     Tempo tempo() const override { return player_.tempo(); }
+    void changeDisc(std::shared_ptr<Disc> disc, DiscOpener opener) override;
 
     enum class TimeFormat { Msf, Tmsf };
     using Words = std::vector<std::string>;

@@ -39,6 +39,11 @@ std::int64_t DeferredOutput::heardFrames() const
     return output_ ? output_->heardFrames() : 0;
 }
 
+std::int64_t DeferredOutput::underflows() const
+{
+    return output_ ? output_->underflows() : 0;
+}
+
 std::string DeferredOutput::name() const
 {
     return output().name();

@@ -24,6 +24,7 @@ public:
     bool start(AudioSource& source) override;
     void stop() override;
     std::int64_t heardFrames() const override;
+    std::int64_t underflows() const override;
     std::string name() const override;
 
 private:

@@ -84,6 +84,26 @@ std::shared_ptr<Disc> OpenConfiguredDisc(const DeviceSettings& settings, DiscPro
     return disc;
 }
 
+DiscChanger::DiscOpener DiscOpenerFor(const DeviceSettings& settings)
+{
+    return [settings](std::string& reason) -> std::shared_ptr<Disc> {
+        DiscProblem later;
+        std::shared_ptr<Disc> disc = OpenConfiguredDisc(settings, later);
+        reason = later.detail;
+        return disc;
+    };
+}
+
+OpenedDisc OpenDiscFor(const DeviceSettings& settings)
+{
+    OpenedDisc opened;
+    opened.settings = settings;
+    opened.disc = OpenConfiguredDisc(settings, opened.problem);
+    if (opened.disc)
+        opened.text = opened.disc->text();
+    return opened;
+}
+
 std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, std::ostream& diagnostics, DiscText* text)
 {
     DiscProblem ignored;
@@ -95,12 +115,7 @@ std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, s
 {
     static const SteadyClock clock;
 
-    CdAudioDevice::DiscOpener opener = [settings](std::string& reason) -> std::shared_ptr<Disc> {
-        DiscProblem later;
-        std::shared_ptr<Disc> disc = OpenConfiguredDisc(settings, later);
-        reason = later.detail;
-        return disc;
-    };
+    CdAudioDevice::DiscOpener opener = DiscOpenerFor(settings);
     problem = {};
     std::shared_ptr<Disc> disc = OpenConfiguredDisc(settings, problem);
     if (!disc)

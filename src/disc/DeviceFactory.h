@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disc/Disc.h"
+#include "disc/DiscChanger.h"
 #include "disc/DiscProblem.h"
 #include "disc/DiscText.h"
 #include "disc/MciDevice.h"
@@ -38,5 +39,22 @@ std::unique_ptr<MciDevice> CreateCdAudioDevice(const DeviceSettings& settings, s
 
 // The disc the settings name, or null with the reason.
 std::shared_ptr<Disc> OpenConfiguredDisc(const DeviceSettings& settings, DiscProblem& problem);
+
+// What the device does to find the disc of `settings` again after it was
+// lost (a disc put back, an image restored).
+DiscChanger::DiscOpener DiscOpenerFor(const DeviceSettings& settings);
+
+// A disc read from the settings that name it, handed from the thread that
+// read it to the one that plays it.
+struct OpenedDisc {
+    DeviceSettings settings;
+    std::shared_ptr<Disc> disc; // null when it could not be opened
+    DiscProblem problem;        // why not (Kind::None when it opened)
+    DiscText text;              // its titles (CD-Text, a sheet's TITLE lines)
+};
+
+// Reads the disc `settings` name: files and drives are read here, so call it
+// off the window's thread.
+OpenedDisc OpenDiscFor(const DeviceSettings& settings);
 
 } // namespace qorv

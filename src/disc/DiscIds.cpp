@@ -5,6 +5,7 @@
 
 #include <discid/discid.h>
 
+#include <limits>
 #include <memory>
 
 namespace qorv {
@@ -39,6 +40,12 @@ DiscIds ComputeDiscIds(const DiscToc& toc)
     const int last = toc.tracks[end - 1].number;
     if (first < 1 || last > 99 || last - first + 1 != static_cast<int>(end)) {
         ids.problem = "the tracks are not numbered 1 to 99 without a gap";
+        return ids;
+    }
+    // libdiscid takes int offsets; a lead-out past them is past any disc,
+    // and the sum must not overflow.
+    if (static_cast<std::int64_t>(leadout) + cd::kLeadInSectors > std::numeric_limits<int>::max()) {
+        ids.problem = "the lead-out lies beyond what a CD holds";
         return ids;
     }
     int offsets[100] = {};

@@ -30,4 +30,10 @@ struct DiscProblem {
     std::vector<std::pair<std::string, std::string>> readings {};
 };
 
+// Where the disc the device was asked for was named, so that a refusal says
+// what to check: [cdaudio] of qorv.ini, the command line, or the window's
+// open commands (ディスク → ディスクイメージを開く…, a recent disc, a dropped
+// file, ドライブを使う).
+enum class DiscOrigin { Settings, CommandLine, Menu };
+
 } // namespace qorv

@@ -7,6 +7,7 @@
 
 namespace qorv {
 
+class DiscChanger;
 class TempoControl;
 
 // One command string in, an answer and an error code out: the stand-in for
@@ -18,6 +19,8 @@ public:
     virtual std::uint32_t sendString(std::string_view command, char* answer, unsigned answerLength) = 0;
     // Speed and key, where the device can change them; null where it cannot.
     virtual TempoControl* tempoControl() { return nullptr; }
+    // Another disc in the device, where it can take one; null where it cannot.
+    virtual DiscChanger* discChanger() { return nullptr; }
     // The IDs of the disc in the device, from its table of contents; empty
     // without a disc, or where the device cannot tell.
     virtual DiscIds discIds() { return {}; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -38,10 +39,10 @@ void silenceSoundLibraries()
 
 struct PortAudioCallback {
     static int call(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
-        PaStreamCallbackFlags, void* self)
+        PaStreamCallbackFlags flags, void* self)
     {
         return static_cast<PortAudioOutput*>(self)->fill(static_cast<std::int16_t*>(output), frames,
-            time->outputBufferDacTime, time->currentTime);
+            time->outputBufferDacTime, time->currentTime, (flags & paOutputUnderflow) != 0);
     }
 };
 
@@ -82,8 +83,11 @@ std::unique_ptr<PortAudioOutput> PortAudioOutput::create(const std::string& devi
     output->deviceName_ = info->name;
     // A device can be listed and still refuse a stream (ALSA's default device
     // routed to a sound server that is not running): find out now, so the
-    // caller can play silently instead of failing on every play.
-    if (const std::string refusal = output->probe(); !refusal.empty()) {
+    // caller can play silently instead of failing on every play. The stream
+    // then plays silence until the first play, or kIdleSeconds: a sound
+    // server that holds a new stream before it plays it has done so by the
+    // time the user plays.
+    if (const std::string refusal = output->openStream(); !refusal.empty()) {
         error = "sound output " + output->deviceName_ + " cannot be opened (" + refusal + ")";
         return nullptr;
     }
@@ -92,7 +96,7 @@ std::unique_ptr<PortAudioOutput> PortAudioOutput::create(const std::string& devi
 
 PortAudioOutput::~PortAudioOutput()
 {
-    stop();
+    closeStream();
     Pa_Terminate();
 }
 
@@ -106,30 +110,17 @@ PaStreamParameters PortAudioOutput::parameters() const
     return parameters;
 }
 
-std::string PortAudioOutput::probe()
+std::string PortAudioOutput::openStream()
 {
-    const PaStreamParameters out = parameters();
-    PaStream* stream = nullptr;
-    const PaError result = Pa_OpenStream(&stream, nullptr, &out, cd::kSampleRate, paFramesPerBufferUnspecified,
-        paNoFlag, &PortAudioCallback::call, this);
-    if (result != paNoError)
-        return Pa_GetErrorText(result);
-    Pa_CloseStream(stream);
-    return {};
-}
-
-bool PortAudioOutput::start(AudioSource& source)
-{
-    stop();
-    source_ = &source;
-    zeroTime_.store(std::numeric_limits<double>::quiet_NaN());
-    estimateCount_ = 0;
-    estimateNext_ = 0;
-    firstCallbackTime_ = std::numeric_limits<double>::quiet_NaN();
+    // The callback's state of the stream, set while no callback runs.
+    generation_ = kNoGeneration;
+    source_ = nullptr;
+    sourceDone_ = false;
+    idleFrames_ = 0;
+    streamCallbacks_ = 0;
+    idleEnded_.store(false);
     consuming_.store(false);
-    pulledFrames_.store(0);
-    completed_.store(false);
-    tailFrames_ = -1;
+    playingGeneration_.store(kNoGeneration);
 
     const PaStreamParameters out = parameters();
     PaStream* stream = nullptr;
@@ -145,46 +136,130 @@ bool PortAudioOutput::start(AudioSource& source)
     if (result != paNoError) {
         if (stream != nullptr)
             Pa_CloseStream(stream);
-        source_ = nullptr;
-        return false;
+        return Pa_GetErrorText(result);
     }
     stream_ = stream;
+    return {};
+}
+
+void PortAudioOutput::closeStream()
+{
+    if (stream_ == nullptr)
+        return;
+    // Whatever the stream still holds is cut off.
+    Pa_AbortStream(stream_);
+    Pa_CloseStream(stream_);
+    stream_ = nullptr;
+}
+
+bool PortAudioOutput::start(AudioSource& source)
+{
+    stop();
+    wantedSource_.store(&source, std::memory_order_seq_cst);
+    wantedGeneration_.store(wantedGeneration_.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+    // A stream that ended itself while idle (or just now decided to) never
+    // calls back again: a new one takes the source.
+    if (stream_ != nullptr && (idleEnded_.load(std::memory_order_seq_cst) || Pa_IsStreamActive(stream_) != 1))
+        closeStream();
+    if (stream_ == nullptr && !openStream().empty()) {
+        wantedSource_.store(nullptr);
+        wantedGeneration_.store(wantedGeneration_.load(std::memory_order_relaxed) + 1);
+        return false;
+    }
     return true;
 }
 
 void PortAudioOutput::stop()
 {
+    if (wantedSource_.load(std::memory_order_relaxed) == nullptr)
+        return;
+    const std::uint64_t generation = wantedGeneration_.load(std::memory_order_relaxed) + 1;
+    wantedSource_.store(nullptr, std::memory_order_seq_cst);
+    wantedGeneration_.store(generation, std::memory_order_seq_cst);
     if (stream_ == nullptr)
         return;
-    // What was pulled has either been heard (the source ran out and the
-    // stream completed after playing its buffers) or is cut off by a stop.
-    Pa_AbortStream(stream_);
-    Pa_CloseStream(stream_);
-    stream_ = nullptr;
-    source_ = nullptr;
+    // A callback that begins from now on sees the stop before it renders;
+    // one under way lets go of the source at its next buffer, a few
+    // milliseconds from now (the stream goes on with silence). A stream
+    // that stops calling back meanwhile ends now.
+    if (!inCallback_.load(std::memory_order_seq_cst))
+        return;
+    const double deadline = Pa_GetStreamTime(stream_) + kStopWaitSeconds;
+    while (playingGeneration_.load(std::memory_order_acquire) != generation) {
+        if (Pa_GetStreamTime(stream_) > deadline) {
+            closeStream();
+            return;
+        }
+        Pa_Sleep(1);
+    }
 }
 
-
-int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dacTime, double currentTime)
+// Callback thread: takes the source the command thread wants, from its first frame.
+void PortAudioOutput::takeWantedSource()
 {
-    const std::int64_t first = pulledFrames_.load(std::memory_order_relaxed);
+    const std::uint64_t wanted = wantedGeneration_.load(std::memory_order_seq_cst);
+    if (wanted == generation_)
+        return;
+    generation_ = wanted;
+    source_ = wantedSource_.load(std::memory_order_seq_cst);
+    sourceDone_ = false;
+    tailFrames_ = -1;
+    estimateCount_ = 0;
+    estimateNext_ = 0;
+    zeroTime_.store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+    pulledFrames_.store(0, std::memory_order_relaxed);
+    completed_.store(false, std::memory_order_relaxed);
+    playingGeneration_.store(wanted, std::memory_order_release);
+}
 
+int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dacTime, double currentTime, bool underflow)
+{
+    inCallback_.store(true, std::memory_order_seq_cst);
+    const int result = fillBuffer(output, frames, dacTime, currentTime, underflow);
+    inCallback_.store(false, std::memory_order_release);
+    return result;
+}
+
+int PortAudioOutput::fillBuffer(std::int16_t* output, unsigned long frames, double dacTime, double currentTime,
+    bool underflow)
+{
+    if (underflow)
+        underflows_.fetch_add(1, std::memory_order_relaxed);
     // The buffers that fill the device at the start come back to back, well
     // inside one buffer's time; the next one comes only when the device has
     // played some of them.
-    if (first == 0)
+    if (streamCallbacks_++ == 0)
         firstCallbackTime_ = currentTime;
     else if (!consuming_.load(std::memory_order_relaxed)
         && currentTime - firstCallbackTime_ > 0.75 * static_cast<double>(frames) / cd::kSampleRate)
         consuming_.store(true, std::memory_order_release);
 
+    takeWantedSource();
+    if (source_ == nullptr || sourceDone_) {
+        std::memset(output, 0, frames * cd::kChannels * sizeof(std::int16_t));
+        idleFrames_ += static_cast<long>(frames);
+        if (idleFrames_ < static_cast<long>(kIdleSeconds * cd::kSampleRate))
+            return paContinue;
+        // Long idle: the stream ends, unless a source was asked for meanwhile
+        // (start() sees the flag, or this callback sees the new source).
+        idleEnded_.store(true, std::memory_order_seq_cst);
+        if (wantedGeneration_.load(std::memory_order_seq_cst) == generation_)
+            return paComplete;
+        idleEnded_.store(false, std::memory_order_seq_cst);
+        idleFrames_ = 0;
+        return paContinue;
+    }
+    idleFrames_ = 0;
+
+    const std::int64_t first = pulledFrames_.load(std::memory_order_relaxed);
     // Some host APIs give no DAC time, and ALSA gives the current time
     // itself (no latency at all) while its delay is unknown, as in the first
     // seconds of a stream into PulseAudio; then the buffer is heard one
-    // stream latency after now. The stream's very first buffer goes into an
-    // empty queue, so there the current time is believed.
+    // stream latency after now. A new stream's very first buffer goes into
+    // an empty queue, so there the current time is believed.
     constexpr double kNoLatency = 0.0005; // s
-    const double dac = dacTime > currentTime + kNoLatency || first == 0 ? dacTime : currentTime + latencySeconds_;
+    const bool intoEmptyQueue = first == 0 && streamCallbacks_ == 1;
+    const double dac = dacTime > currentTime + kNoLatency || intoEmptyQueue ? dacTime : currentTime + latencySeconds_;
     zeroTime_.store(judgeZeroTime(currentTime, dac - static_cast<double>(first) / cd::kSampleRate),
         std::memory_order_release);
 
@@ -192,17 +267,16 @@ int PortAudioOutput::fill(std::int16_t* output, unsigned long frames, double dac
     pulledFrames_.store(first + static_cast<std::int64_t>(frames), std::memory_order_release);
     if (!source_->exhausted())
         return paContinue;
-    // The source rendered silence after its end. Keep playing silence for
-    // the stream's latency and then some before completing: completing
-    // drops what is still queued on some paths (ALSA into PulseAudio), and
-    // the tail must be heard.
+    // The source rendered silence after its end. Its tail is heard once the
+    // device has played what it holds, the stream's latency and then some.
     if (tailFrames_ < 0)
         tailFrames_ = static_cast<std::int64_t>((latencySeconds_ + kTailPadSeconds) * cd::kSampleRate);
     tailFrames_ -= static_cast<std::int64_t>(frames);
-    if (tailFrames_ > 0)
-        return paContinue;
-    completed_.store(true, std::memory_order_release);
-    return paComplete;
+    if (tailFrames_ <= 0) {
+        sourceDone_ = true;
+        completed_.store(true, std::memory_order_release);
+    }
+    return paContinue;
 }
 
 double PortAudioOutput::judgeZeroTime(double currentTime, double zero)
@@ -223,10 +297,13 @@ double PortAudioOutput::judgeZeroTime(double currentTime, double zero)
 
 std::int64_t PortAudioOutput::heardFrames() const
 {
-    if (stream_ == nullptr)
+    // Only the command thread changes what is wanted, so once the callback
+    // plays the source asked for last, the counts below are that source's.
+    if (stream_ == nullptr || wantedSource_.load(std::memory_order_relaxed) == nullptr
+        || playingGeneration_.load(std::memory_order_acquire) != wantedGeneration_.load(std::memory_order_relaxed))
         return 0;
     const std::int64_t pulled = pulledFrames_.load(std::memory_order_acquire);
-    if (completed_.load(std::memory_order_acquire) && Pa_IsStreamActive(stream_) != 1)
+    if (completed_.load(std::memory_order_acquire))
         return pulled;
     // Not yet known to play: the first buffers may still wait in a sound
     // server. Once the device makes room, the judgements of zeroTime_ made

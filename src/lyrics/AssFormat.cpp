@@ -344,7 +344,7 @@ ParsedLyrics ParseAss(const std::vector<std::string>& lines)
         bool text = false;
         for (const Syllable& syllable : event.syllables) {
             firstCharacter.push_back(before);
-            for (const std::string& character : SplitCharacters(syllable.text)) {
+            for (const std::string_view character : SplitCharacters(syllable.text)) {
                 text = text || (character != " " && character != "\t");
                 leading += text ? 0 : 1;
                 ++before;

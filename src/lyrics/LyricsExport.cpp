@@ -21,14 +21,14 @@ constexpr std::size_t kMaxNameBytes = 200;
 std::string ExportFileName(int track, std::string_view title, Format format)
 {
     std::string safe;
-    for (const std::string& character : SplitCharacters(title)) {
+    for (const std::string_view character : SplitCharacters(title)) {
         const auto byte = static_cast<unsigned char>(character[0]);
         const bool refused = character.size() == 1 &&
                              (byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>|").find(character[0]) !=
                                                                  std::string_view::npos);
         if (safe.size() + character.size() > kMaxNameBytes)
             break;
-        safe += refused ? std::string("_") : character;
+        safe += refused ? std::string_view("_") : character;
     }
     while (!safe.empty() && (safe.back() == '.' || safe.back() == ' '))
         safe.pop_back();

@@ -32,7 +32,7 @@ ParsedLyrics PlainText(const std::vector<std::string>& lines)
     parsed.format = Format::Text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         LyricLine line;
-        line.text = TrimBlanks(lines[i]);
+        line.text = KeptPart(TrimBlanks(lines[i]));
         parsed.lines.push_back(std::move(line));
         parsed.sourceLines.push_back(static_cast<int>(i + 1));
     }

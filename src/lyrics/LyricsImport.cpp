@@ -55,7 +55,7 @@ bool IsStaleKey(std::string_view key, const ImportPlan& plan)
 std::string FirstCharacters(const std::string& text, std::size_t count)
 {
     std::string kept;
-    const std::vector<std::string> characters = SplitCharacters(text);
+    const std::vector<std::string_view> characters = SplitCharacters(text);
     for (std::size_t k = 0; k < std::min(count, characters.size()); ++k)
         kept += characters[k];
     return kept;
@@ -66,7 +66,7 @@ std::string FirstCharacters(const std::string& text, std::size_t count)
 LineFit FitLine(std::string_view text, bool shiftJisFile)
 {
     LineFit fit;
-    const std::vector<std::string> characters = SplitCharacters(text);
+    const std::vector<std::string_view> characters = SplitCharacters(text);
     // The whole line at once; character by character only to find the cut.
     const auto questionMarks = [](std::string_view bytes) { return std::count(bytes.begin(), bytes.end(), '?'); };
     const std::string encoded = shiftJisFile ? cp932::Encode(text) : std::string(text);
@@ -76,7 +76,7 @@ LineFit FitLine(std::string_view text, bool shiftJisFile)
         fit.unmappable = questionMarks(encoded) != questionMarks(text);
         return fit;
     }
-    for (const std::string& character : characters) {
+    for (const std::string_view character : characters) {
         std::size_t bytes = character.size();
         if (shiftJisFile) {
             const std::string encoded = cp932::Encode(character);
@@ -140,10 +140,14 @@ ImportPlan PlanImport(const ParsedLyrics& parsed, const TrackLyrics& current, st
             plan.notes.push_back({number, "holds characters Shift_JIS cannot hold; they are stored as ?",
                                   "Shift_JIS で表せない文字があり、? として保存します"});
         if (fit.cut) {
+            // A reader keeps no more of a line than can be stored, so of a
+            // longer one only that much is known.
+            const bool readCut = line.text.size() > kMostLineBytesKept;
+            const std::string size = std::to_string(readCut ? kMostLineBytesKept : fit.bytes);
             plan.notes.push_back({number,
-                                  "takes " + std::to_string(fit.bytes) + " bytes; stored cut to the first " +
-                                      std::to_string(ProfileFile::kMaxValueBytes),
-                                  std::to_string(fit.bytes) + " バイトあり、" +
+                                  "takes " + std::string(readCut ? "more than " : "") + size +
+                                      " bytes; stored cut to the first " + std::to_string(ProfileFile::kMaxValueBytes),
+                                  size + (readCut ? " バイトを超え、" : " バイトあり、") +
                                       std::to_string(ProfileFile::kMaxValueBytes) + " バイトまでで切って保存します"});
             text = FirstCharacters(text, fit.keptCharacters);
         }

@@ -1,10 +1,14 @@
 #include "lyrics/Syllables.h"
 
+#include "profile/Utf8.h"
+
+#include <algorithm>
+
 namespace qorv::lyrics {
 
 namespace {
 
-bool IsBlank(const std::string& character)
+bool IsBlank(std::string_view character)
 {
     return character == " " || character == "\t";
 }
@@ -14,7 +18,7 @@ bool IsBlank(const std::string& character)
 std::vector<Syllable> SyllablesOf(const LyricLine& line)
 {
     std::vector<Syllable> syllables;
-    const std::vector<std::string> characters = SplitCharacters(line.text);
+    const std::vector<std::string_view> characters = SplitCharacters(line.text);
     for (std::size_t k = 0; k < characters.size(); ++k) {
         const std::optional<int> time =
             k < line.charTimes.size() ? std::optional<int>(line.charTimes[k]) : std::nullopt;
@@ -32,10 +36,15 @@ LyricLine LineFromSyllables(int start, const std::vector<Syllable>& syllables, b
     for (const Syllable& syllable : syllables)
         anyTimed = anyTimed || (syllable.time && !syllable.text.empty());
 
-    std::vector<std::string> characters;
+    // Views into the syllables' texts; once the line holds more than can be
+    // stored, the rest is not read.
+    std::vector<std::string_view> characters;
     std::vector<std::optional<int>> times;
     std::optional<int> previous;
+    std::size_t bytesKept = 0;
     for (const Syllable& syllable : syllables) {
+        if (bytesKept > kMostLineBytesKept)
+            break;
         std::optional<int> time = syllable.time;
         if (!time && anyTimed && !previous)
             time = start;
@@ -44,14 +53,18 @@ LyricLine LineFromSyllables(int start, const std::vector<Syllable>& syllables, b
             reordered = true;
         }
         bool opening = true;
-        for (std::string& character : SplitCharacters(syllable.text)) {
+        const std::string_view text = syllable.text;
+        for (std::size_t pos = 0; pos < text.size() && bytesKept <= kMostLineBytesKept;) {
+            const std::string_view character = text.substr(pos, std::max<std::size_t>(1, utf8::SequenceLength(text, pos)));
+            pos += character.size();
             opening = opening && IsBlank(character);
             // Blanks on both sides of a stamp ("spark <00:02.00> light") are
             // one blank of the text.
             if (opening && !characters.empty() && IsBlank(characters.back()))
                 continue;
             times.push_back(opening && previous ? previous : time);
-            characters.push_back(std::move(character));
+            characters.push_back(character);
+            bytesKept += character.size();
         }
         if (time && !syllable.text.empty())
             previous = time;

@@ -26,7 +26,8 @@ std::vector<Syllable> SyllablesOf(const LyricLine& line);
 //   sides of a word stamp);
 // - untimed text before the first timed syllable takes the line's start;
 // - the line is trimmed of blanks at both ends (as the data file stores
-//   values), together with the times of the blanks.
+//   values), together with the times of the blanks;
+// - no more of it is read than can be stored (kMostLineBytesKept).
 // A syllable earlier than the one before it is moved up to that one's time,
 // since the characters turn red in order; `reordered` then says so.
 LyricLine LineFromSyllables(int start, const std::vector<Syllable>& syllables, bool& reordered);

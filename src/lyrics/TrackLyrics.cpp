@@ -46,9 +46,23 @@ std::string TrackSection(std::string_view discKey, int track)
     return TrackSectionOf(discKey, track);
 }
 
-std::vector<std::string> SplitCharacters(std::string_view text)
+std::string_view KeptPart(std::string_view text)
 {
-    return utf8::Characters(text);
+    std::size_t end = 0;
+    while (end < text.size() && end <= kMostLineBytesKept)
+        end += std::max<std::size_t>(1, utf8::SequenceLength(text, end));
+    return text.substr(0, end);
+}
+
+std::vector<std::string_view> SplitCharacters(std::string_view text)
+{
+    std::vector<std::string_view> characters;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, utf8::SequenceLength(text, pos));
+        characters.push_back(text.substr(pos, length));
+        pos += length;
+    }
+    return characters;
 }
 
 TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKey, int track)

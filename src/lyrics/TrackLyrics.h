@@ -66,7 +66,16 @@ std::string TrackSection(std::string_view discKey, int track);
 // A start that is no MM:SS:FF time counts as none.
 TrackLyrics ReadTrackLyrics(const std::string& dataFile, std::string_view discKey, int track);
 
-// Characters (code points) of a UTF-8 text, and the text split at them.
-std::vector<std::string> SplitCharacters(std::string_view text);
+// Characters (code points) of a UTF-8 text, and the text split at them: views
+// into `text`, which must outlive them.
+std::vector<std::string_view> SplitCharacters(std::string_view text);
+
+// A stored line holds at most 255 bytes, so at most 255 characters of at most
+// 4 UTF-8 bytes each: the readers keep no more of a line's text than this,
+// and one character more, so that the cut shows.
+inline constexpr std::size_t kMostLineBytesKept = 4 * 255;
+// The part of a line's text a reader keeps: all of it, or its characters up
+// to the first past kMostLineBytesKept bytes.
+std::string_view KeptPart(std::string_view text);
 
 } // namespace qorv::lyrics

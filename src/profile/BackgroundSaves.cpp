@@ -316,6 +316,8 @@ void SetSaveMode(const std::string& filePath, SaveMode mode, std::chrono::millis
     Store& store = store::TheStore();
     std::lock_guard guard(store.mutex);
     Entry& entry = store.files[filePath];
+    if (entry.mode != mode)
+        entry.confirmedInBackground = false; // a copy from before counts once checked again
     entry.mode = mode;
     // The writer's copy goes with the last pending edit. A flush that timed
     // out (another program holding the lock, a slow disk) leaves the writer

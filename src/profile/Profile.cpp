@@ -110,6 +110,7 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
     if (exists && entry != nullptr && entry->file && entry->identity == FileIdentity::Of(status)
         && (lock == nullptr || entry->lockStamp == lock->stamp())) {
         entry->lastUse = ++store.useCounter;
+        entry->confirmedInBackground = entry->mode == SaveMode::Background;
         entry->checkedInTick = store.readTick;
         return entry->file.get();
     }
@@ -118,7 +119,8 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
     // folder renamed away, a drive unplugged) keeps its last copy and the
     // edits made since: the lyrics stay in view, presses go on, and the next
     // save writes them all. Edits not yet saved stay readable in any mode.
-    const bool keepsCopy = entry != nullptr && (entry->mode == SaveMode::Background || pending);
+    const bool keepsCopy = entry != nullptr
+        && ((entry->mode == SaveMode::Background && entry->confirmedInBackground) || pending);
     if (!exists && keepsCopy && entry->file) {
         entry->lastUse = ++store.useCounter;
         return entry->file.get();
@@ -158,6 +160,7 @@ ProfileFile* CurrentFile(Store& store, const std::string& path, bool forWrite, s
     entry->lockStamp = lock != nullptr ? std::optional<std::uint64_t>(lock->stamp()) : std::nullopt;
     entry->lastUse = ++store.useCounter;
     entry->checkedInTick = store.readTick;
+    entry->confirmedInBackground = entry->mode == SaveMode::Background;
     ProfileFile* file = entry->file.get();
     EvictOldest(store);
     return file;

@@ -47,6 +47,9 @@ struct Entry {
     std::uint64_t lastUse = 0;
 
     SaveMode mode = SaveMode::Immediate;
+    // The cached copy was checked against the disk since the file went to
+    // Background mode: only such a copy stands in for a file that has gone.
+    bool confirmedInBackground = false;
 
     // Background saving. Edits are numbered from 1 in the order made;
     // every edit up to `savedUpTo` is on disk, the others are `pending`.

@@ -69,6 +69,7 @@ SingAlongWindow& SingAlongMenu::view()
     SingAlongWindow::Sources sources;
     sources.device = [this] { return ReadDeviceReport(cd_); };
     sources.discKey = [this] { return window_.discSections().disc; };
+    sources.trackTitle = [this](int track) { return window_.shownTrackTitle(track); };
     view_ = new SingAlongWindow(std::move(sources), window_.lyricsPath(), window_.settingsPath(), &window_);
     connect(view_, &SingAlongWindow::saveFailed, &window_, &FormMain::reportSaveFailure);
     // The menu item follows the window, however it was closed.

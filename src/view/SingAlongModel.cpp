@@ -2,6 +2,7 @@
 
 #include "disc/CdFormat.h"
 #include "identity/DiscSections.h"
+#include "lyrics/TrackTitles.h"
 #include "profile/Profile.h"
 #include "profile/Utf8.h"
 
@@ -64,7 +65,7 @@ SingAlongModel::Line SingAlongModel::readLine(int index) const
 
 std::string SingAlongModel::trackTitle(int track) const
 {
-    const std::string title = ReadIniString(TrackSectionOf(discKey_, track), "Title", "", lyricsPath_);
+    const std::string title = titleOf_ ? titleOf_(track) : TrackTitles(lyricsPath_).trackTitle(discKey_, track);
     return title.empty() ? std::to_string(track) : title;
 }
 

@@ -3,6 +3,7 @@
 #include "lyrics/LyricsTimeline.h"
 #include "view/SingAlongFrame.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     // The disc (its section in the data file, as DiscSections chose it) and the sweep.
     void setDiscKey(std::string discKey);
     void setSweep(bool on) { sweep_ = on; }
+    // Where a break finds the track's title; the stored title when not set.
+    void setTitleOf(std::function<std::string(int track)> titleOf) { titleOf_ = std::move(titleOf); }
 
     SingAlongFrame frameAt(int track, double trackMs);
 
@@ -69,6 +72,7 @@ private:
 
     std::string lyricsPath_;
     std::string discKey_;
+    std::function<std::string(int track)> titleOf_;
     LyricsTimeline timeline_;
     bool sweep_ = true;
 

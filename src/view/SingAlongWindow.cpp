@@ -32,6 +32,7 @@ SingAlongWindow::SingAlongWindow(Sources sources, std::string lyricsPath, std::s
     // Every pixel is painted: no background fill before each paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
     model_.setSweep(painter_.look().sweep);
+    model_.setTitleOf(sources_.trackTitle);
 
     frameTimer_.setTimerType(Qt::PreciseTimer);
     frameTimer_.setInterval(kFrameMs);

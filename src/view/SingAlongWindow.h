@@ -38,6 +38,8 @@ public:
     struct Sources {
         std::function<DeviceReport()> device;
         std::function<std::string()> discKey; // the disc's section in the data file
+        // The title a track shows (stored, else the disc's own); empty for none.
+        std::function<std::string(int track)> trackTitle;
         // Monotonic ns; a steady clock when not set.
         std::function<std::int64_t()> monotonicNs;
     };

@@ -57,6 +57,7 @@ FormMain::FormMain(CdAudio& cd, DataFiles dataFiles, std::function<void()> endPr
     , cd_(cd)
     , dataFiles_(std::move(dataFiles))
     , endProgram_(std::move(endProgram))
+    , titles_(dataFiles_.lyricsFile())
     , timeline_(dataFiles_.lyricsFile())
     , session_(dataFiles_.lyricsFile())
 {
@@ -362,9 +363,10 @@ void FormMain::reportSaveFailure(const QString& fileName, const QString& reason)
     showNotice(message);
 }
 
-void FormMain::showNotice(const QString& message)
+void FormMain::showNotice(const QString& message, const QStringList& details)
 {
     saveNotice_->setMessage(message);
+    saveNotice_->setDetails(details);
     saveNotice_->show();
 }
 

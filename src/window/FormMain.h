@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QRectF>
+#include <QStringList>
 
 // After Qt's headers: moc cannot parse <compare> before them.
 #include "disc/DiscIds.h"
@@ -15,6 +16,7 @@
 #include "lyrics/TimingSession.h"
 #include "lyrics/TimingSettings.h"
 #include "lyrics/TimingUndo.h"
+#include "lyrics/TrackTitles.h"
 
 #include <array>
 #include <cstdint>
@@ -117,6 +119,17 @@ public:
     // Steps 4 to 6 of the load: the caption, Text3, the track buttons and
     // Text2 from the stored titles; again after the data file was converted.
     void loadTitles();
+    // The device holds another disc now, which carries `text`: the window
+    // starts again as at its load (track buttons, title boxes, caption,
+    // arrangement), stopped, the lyrics clock and the recorder at the start,
+    // nothing kept of the disc before.
+    void discChanged(DiscText text);
+    // The disc's own titles (CD-Text, a sheet's TITLE lines): where the data
+    // file has none, the track buttons, the caption and the title boxes show
+    // them (loadTitles again); only タイトル登録 writes them.
+    void setDiscText(DiscText text);
+    // The title track `track` shows: stored, else the disc's own, else "".
+    std::string shownTrackTitle(int track) const { return titles_.trackTitle(sections_.disc, track); }
     void SetDefaultHaichi();
     std::unique_ptr<QMessageBox> createAboutBox();
     void About();
@@ -154,6 +167,9 @@ public:
     void jumpToTrackStart();
     void nudge(int frames);
     const TimingState& recorderState() const { return session_.state(); }
+    // The lyrics changed under the recorder (an import): the blue line shows
+    // the line being timed as it reads now.
+    void lyricsChanged() { showTimedLine(); }
     const TimingSettings& timingSettings() const { return timingSettings_; }
     void setTimingSettings(const TimingSettings& settings); // applied at once and saved
 
@@ -165,8 +181,10 @@ public:
     // at the window's lower edge, not modal, stops no timer; stays until the
     // user dismisses it or a later failure replaces its message.
     void reportSaveFailure(const QString& fileName, const QString& reason);
-    // Shows `message` in the same notice place (any earlier message replaced).
-    void showNotice(const QString& message);
+    // Shows `message` in the same notice place (any earlier message
+    // replaced); `details`, when given, is the whole list the message names
+    // only the start of, which すべて表示 opens.
+    void showNotice(const QString& message, const QStringList& details = {});
     SaveFailureNotice* saveFailureNotice() const { return saveNotice_; }
     // Every notice of the bar at the window's lower edge, the save notice first.
     NoticeStack* notices() const { return notices_; }
@@ -227,6 +245,7 @@ private:
     std::string discKey_;
     DiscSections sections_;
     DiscIds discIds_;
+    TrackTitles titles_;
     int lastTrackIndex_ = -1;
 
     // Lyrics clock, kept from tick to tick: LineNo, CharNo, the start of the
@@ -291,6 +310,9 @@ private:
     bool savePress(const TimingEdit& edit, const TimingState& before);
     void saveLineEnd(const TimingEdit& edit);
     void showRecorderLine();
+    // LabelKashiBlue: the line the recorder times, up to its last character
+    // timed (the whole line when none is); empty before any line.
+    void showTimedLine();
     void recorderTakes(const TimingState& state, const std::string& section);
     void jumpTo(int track, int frames);
 

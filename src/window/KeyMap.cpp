@@ -49,6 +49,8 @@ const std::vector<KeyBinding>& KeyMap()
          QStringLiteral("歌詞表示を開いて全画面にします（もう一度押すと元の大きさに戻します）")},
         {KeyAction::ViewLeaveFullScreen, "SingAlongLeaveFullScreenKey", {QKeySequence(Qt::Key_Escape)},
          QStringLiteral("Esc"), QStringLiteral("歌詞表示の全画面表示を終えます")},
+        {KeyAction::OpenDisc, "OpenDiscKey", {QKeySequence(Qt::CTRL | Qt::Key_O)}, QStringLiteral("Ctrl+O"),
+         QStringLiteral("ディスクイメージ (.cue, .toc, .nrg、リッピングしたファイル) を開きます")},
     };
     return table;
 }

@@ -30,6 +30,7 @@ enum class KeyAction {
     NudgeLater10,  // ten frames later
     ViewFullScreen,      // the sing-along view: full screen on and off (opens it first)
     ViewLeaveFullScreen, // the sing-along view: leave full screen
+    OpenDisc,            // ディスク → ディスクイメージを開く…
 };
 
 struct KeyBinding {

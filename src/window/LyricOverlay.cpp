@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace qorv {
 
 LyricOverlay::LyricOverlay(QLabel* black, QLabel* red, QObject* parent)
@@ -20,22 +22,65 @@ LyricOverlay::LyricOverlay(QLabel* black, QLabel* red, QObject* parent)
     red_->installEventFilter(this);
 }
 
-void LyricOverlay::layOut(QTextLayout& layout, const QLabel* label) const
+namespace {
+
+QFont Scaled(QFont font, qreal scale)
 {
-    QTextOption option(label->alignment());
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(label->layoutDirection());
+    if (scale == 1.0)
+        return font;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    else
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
+    return font;
+}
+
+// Lines the text up from y = 0 at `width`; returns the height taken, and
+// whether every line fits the width.
+qreal LineUp(QTextLayout& layout, const QFont& font, bool wrap, qreal width, bool& fits)
+{
+    QTextOption option = layout.textOption();
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
-    layout.setFont(label->font());
-    const QRectF area = label->contentsRect();
+    layout.setFont(font);
     qreal y = 0;
+    fits = true;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
+        fits = fits && line.naturalTextWidth() <= width;
     }
     layout.endLayout();
+    return y;
+}
+
+} // namespace
+
+qreal LyricOverlay::layOut(QTextLayout& layout, const QLabel* label) const
+{
+    QTextOption option(label->alignment());
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    const QRectF area = label->contentsRect();
+    bool fits = false;
+    qreal scale = 1.0;
+    qreal y = LineUp(layout, label->font(), false, area.width(), fits);
+    // Too wide: smaller, one step at a time, then wrapped onto the label's
+    // height, then smaller still until the lines fit the height.
+    for (qreal step = 0.95; !fits && step >= kMinScale - 1e-9; step -= 0.05) {
+        scale = step;
+        y = LineUp(layout, Scaled(label->font(), scale), false, area.width(), fits);
+    }
+    if (!fits) {
+        for (qreal step = 1.0; step >= 0.3 - 1e-9; step -= 0.05) {
+            scale = step;
+            y = LineUp(layout, Scaled(label->font(), scale), true, area.width(), fits);
+            if (y <= area.height())
+                break;
+        }
+    }
 
     // Each line placed by the label's alignment inside its contents.
     const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
@@ -54,6 +99,13 @@ void LyricOverlay::layOut(QTextLayout& layout, const QLabel* label) const
             left += spare / 2;
         line.setPosition(QPointF(left, top + line.y()));
     }
+    return scale;
+}
+
+qreal LyricOverlay::blackScale() const
+{
+    QTextLayout layout(CaptionLabel::displayText(black_->text()), black_->font(), black_);
+    return layOut(layout, black_);
 }
 
 qreal LyricOverlay::boundaryX(int units) const

@@ -20,6 +20,11 @@ namespace qorv {
 // red caption is not a prefix of the black one the red label draws its own
 // caption the same way.
 //
+// A line wider than the label is drawn smaller (down to kMinScale of the
+// label's font) until it fits, and past that wrapped onto as many lines as
+// the label's height holds, so no character is cut at the right edge; a line
+// that fits is drawn exactly as the label would.
+//
 // Installed as an event filter on both labels; it takes over their paint
 // events and leaves everything else (captions, palette, geometry) to them.
 class LyricOverlay : public QObject {
@@ -31,12 +36,18 @@ public:
     // `units` UTF-16 units of the black line as it is drawn.
     qreal boundaryX(int units) const;
 
+    // The smallest font, as a share of the label's, before a line is wrapped.
+    static constexpr qreal kMinScale = 0.6;
+    // The font scale the black line is drawn at now (1 when it fits as it is).
+    qreal blackScale() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paint(QLabel* label, const QString& text, int clipUnits) const;
-    void layOut(QTextLayout& layout, const QLabel* label) const;
+    // Lays the text out in the label's contents; returns the font scale used.
+    qreal layOut(QTextLayout& layout, const QLabel* label) const;
 
     QLabel* black_;
     QLabel* red_;

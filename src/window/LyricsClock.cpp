@@ -145,9 +145,9 @@ void FormMain::showNextTimes()
 void FormMain::KyokuChange()
 {
     const int track = cd_.GetNowTrack();
-    const std::string lyrics = lyricsPath();
-    const QString discTitle = QString::fromStdString(ReadIniString(sections_.disc, "Title", "", lyrics));
-    const QString trackTitle = QString::fromStdString(ReadIniString(trackSection(track), "Title", "", lyrics));
+    // Stored titles, else the disc's own (TrackTitles).
+    const QString discTitle = QString::fromStdString(titles_.discTitle(sections_.disc));
+    const QString trackTitle = QString::fromStdString(shownTrackTitle(track));
     if (trackTitle.isEmpty())
         setCaption(QString::number(track));
     else

@@ -187,8 +187,14 @@ void LyricsMenu::showNoticeWithNotes(QString message, const std::vector<lyrics::
         for (std::size_t i = 0; i < notes.size() && i < kNotesListed; ++i)
             listed << NoteText(notes[i]);
         message += QStringLiteral(" 注意: ") + listed.join(QStringLiteral("／"));
-        if (notes.size() > kNotesListed)
-            message += QStringLiteral("（ほか %1 件）").arg(notes.size() - kNotesListed);
+        if (notes.size() > kNotesListed) {
+            message += QStringLiteral("（ほか %1 件。すべて表示で一覧を開きます）").arg(notes.size() - kNotesListed);
+            QStringList all;
+            for (const lyrics::Note& note : notes)
+                all << NoteText(note);
+            window_.showNotice(message, all);
+            return;
+        }
     }
     window_.showNotice(message);
 }
@@ -217,6 +223,8 @@ void LyricsMenu::saveBeside(lyrics::ImportPlan plan, std::string dataFile, QStri
         [this, dataFile, done, kept, notes](ImportSave save) {
             const QString file = QFileInfo(FromUtf8(dataFile)).fileName();
             const QString reason = SaveFailureReason(save.errorNumber, FromUtf8(save.error));
+            if (save.queued)
+                window_.lyricsChanged(); // read as the data file holds them now
             if (!save.queued)
                 window_.showNotice(file + QStringLiteral(" に保存できませんでした。歌詞は変わっていません。理由: ") + reason);
             else if (save.onDisk)

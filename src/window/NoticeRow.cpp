@@ -1,5 +1,7 @@
 #include "window/NoticeRow.h"
 
+#include "window/NoticeListDialog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -46,6 +48,22 @@ NoticeRow::NoticeRow(const QString& name, QWidget* parent)
 void NoticeRow::setMessage(const QString& message)
 {
     label_->setText(message);
+    setDetails({});
+}
+
+void NoticeRow::setDetails(const QStringList& details)
+{
+    details_ = details;
+    if (showAll_ == nullptr && !details.isEmpty()) {
+        showAll_ = addButton(objectName() + QStringLiteral("ShowAll"), QStringLiteral("すべて表示"));
+        connect(showAll_, &QToolButton::clicked, this, [this] {
+            auto* dialog = new NoticeListDialog(message(), details_, window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+        });
+    }
+    if (showAll_ != nullptr)
+        showAll_->setVisible(!details.isEmpty());
 }
 
 QString NoticeRow::message() const

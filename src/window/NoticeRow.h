@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -18,7 +19,13 @@ public:
     // button are named `name` + "Message" and `name` + "Dismiss".
     explicit NoticeRow(const QString& name, QWidget* parent = nullptr);
 
+    // A new message drops the details of the one before.
     void setMessage(const QString& message);
+    // The whole list behind a message that names only part of it: a button
+    // すべて表示 (`name` + "ShowAll") opens it (NoticeListDialog). Empty: no button.
+    void setDetails(const QStringList& details);
+    const QStringList& details() const { return details_; }
+    QToolButton* showAllButton() const { return showAll_; }
     QString message() const;
     // A button placed before 閉じる; the caller connects its click.
     QToolButton* addButton(const QString& objectName, const QString& text);
@@ -31,6 +38,8 @@ private:
     QLabel* label_;
     QHBoxLayout* layout_;
     QToolButton* dismiss_;
+    QToolButton* showAll_ = nullptr;
+    QStringList details_;
 };
 
 } // namespace qorv

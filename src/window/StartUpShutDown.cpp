@@ -42,10 +42,16 @@ void FormMain::Load()
     text1_->setText(QString::number(interval));
 }
 
+void FormMain::setDiscText(DiscText text)
+{
+    titles_.setDiscText(std::move(text));
+    loadTitles();
+}
+
 void FormMain::loadTitles()
 {
-    const std::string lyrics = lyricsPath();
-    const QString discTitle = QString::fromStdString(ReadIniString(sections_.disc, "Title", "", lyrics));
+    // Stored titles, else the disc's own (TrackTitles).
+    const QString discTitle = QString::fromStdString(titles_.discTitle(sections_.disc));
     setCaption(discTitle + QStringLiteral(" Support System"));
     text3_->setText(discTitle);
 
@@ -56,7 +62,7 @@ void FormMain::loadTitles()
     for (int i = 0; i <= lastSlot; ++i) {
         commandMusicList_[i]->show();
         text2_[i]->show();
-        const QString title = QString::fromStdString(ReadIniString(trackSection(i + 1), "Title", "", lyrics));
+        const QString title = QString::fromStdString(shownTrackTitle(i + 1));
         if (title.isEmpty()) {
             setMusicListCaption(i, QString::number(i + 1));
         } else {
@@ -64,6 +70,30 @@ void FormMain::loadTitles()
             text2_[i]->setText(title);
         }
     }
+}
+
+void FormMain::discChanged(DiscText text)
+{
+    titles_.setDiscText(std::move(text));
+    for (int i = 0; i < kTrackSlots; ++i) {
+        commandMusicList_[i]->hide();
+        commandMusicList_[i]->setText(QString());
+        text2_[i]->hide();
+        text2_[i]->clear(); // タイトル登録 must not give the new disc the old one's titles
+    }
+    text3_->clear();
+    labelKashiBlack_->setText(QString());
+    labelKashiRed_->setText(QString());
+    labelKashiBlue_->setText(QString());
+    labelNowTime_->setText(QStringLiteral("NowTime"));
+    labelShowTime_->setText(QStringLiteral("ShowTime"));
+    showStopped();
+    timeline_ = LyricsTimeline(lyricsPath());
+    session_ = TimingSession(lyricsPath());
+    undo_ = TimingUndo();
+    tickedSincePlay_ = false;
+    seenMoving_ = false;
+    Load();
 }
 
 void FormMain::SetDefaultHaichi()

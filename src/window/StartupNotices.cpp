@@ -6,9 +6,9 @@
 
 namespace qorv {
 
-void ShowStartupNotices(FormMain& window, const DiscProblem& discProblem)
+void ShowStartupNotices(FormMain& window, const DiscProblem& discProblem, DiscOrigin origin)
 {
-    ShowDiscProblem(window, discProblem);
+    ShowDiscProblem(window, discProblem, origin);
     ShowUnreadableDataFiles(window);
     OfferUtf8Conversion(window);
 }

@@ -334,6 +334,14 @@ void FormMain::jumpTo(int track, int frames)
     timeline_.placeAt(displayTime(heardTime));
     session_.standAt(heardTrack, trackSection(heardTrack), ClockPlace(timeline_));
     showClock();
+    showTimedLine();
+}
+
+void FormMain::showTimedLine()
+{
+    const TimingState& state = session_.state();
+    const QString text = state.line < 0 ? QString() : QString::fromStdString(session_.lineText(state.line));
+    labelKashiBlue_->setText(state.nextChar > 0 ? LeftCharacters(text, state.nextChar) : text);
 }
 
 void FormMain::useDiscSections(const DiscSections& sections)

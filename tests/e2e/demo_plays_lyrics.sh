@@ -12,11 +12,7 @@ require_tools xvfb-run xdotool import convert
 require_demo_build
 make_demo_work
 
-# The expected caption, from the demo's own lyrics file.
-disc_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key" Title)
-track_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key-1" Title)
-[ -n "$disc_title" ] && [ -n "$track_title" ] || { echo "no titles in the demo's lyrics file"; exit 1; }
-printf '%s - %s Support System' "$track_title" "$disc_title" >"$work/expected"
+write_first_track_caption "$work/expected"
 
 write_play_button "$work/play_button"
 

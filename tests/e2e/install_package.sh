@@ -38,6 +38,14 @@ done
 # The demo's cue names its BIN beside it, so the installed demo plays from there.
 grep -q '^FILE "qorv-demo.bin"' "$root/share/qorv/demo/qorv-demo.cue" || fail "the installed cue does not name its BIN beside it"
 
+# Installed elsewhere than its prefix (here under DESTDIR), the program still
+# knows it is installed from where it is: the user's folders, not its bin/.
+mkdir -p "$work/home"
+folders=$(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$work/home" "$root/bin/qorv" --help 2>&1)
+echo "$folders" | grep -qx "qorv.ini: $work/home/.config/qorv" ||
+    fail "the installed program does not keep its settings in ~/.config/qorv: $(echo "$folders" | grep '^qorv\.')"
+echo "$folders" | grep -qx "qorv.qlt: $work/home/.local/share/qorv" || fail "the installed program does not keep its lyrics in ~/.local/share/qorv"
+
 desktop-file-validate "$root/share/applications/qorv.desktop" || fail "desktop-file-validate"
 grep -q '^MimeType=.*application/x-cue;' "$root/share/applications/qorv.desktop" || fail "no cue sheets in MimeType"
 grep -q '^Exec=qorv %f$' "$root/share/applications/qorv.desktop" || fail "Exec does not pass the file"

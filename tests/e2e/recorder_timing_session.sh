@@ -140,8 +140,12 @@ while read -r at what line char; do
             sleep 0.3
             "$profile" get ./qorv.qlt "$section" S4-5 >nudge-before
             key alt+Right
-            sleep 0.3
-            "$profile" get ./qorv.qlt "$section" S4-5 >nudge-after
+            # Saved off the window's thread: wait for the change (10 s at most).
+            for _ in $(seq 100); do
+                "$profile" get ./qorv.qlt "$section" S4-5 >nudge-after
+                cmp -s nudge-before nudge-after || break
+                sleep 0.1
+            done
         fi
         ;;
     esac

@@ -79,18 +79,20 @@ for _ in $(seq 150); do
         rx=${rx#+} ry=${ry#+} wx=${wx#+} wy=${wy#+}
         # Same rows, red starting left of the white part; about half: the
         # red part between a third of the white one and three times it.
+        # And the next line in grey below it (a slow shot on a loaded
+        # machine may catch a line without one, the track's last).
         if [ $((ry < wy + wh && wy < ry + rh)) = 1 ] && [ "$rx" -lt "$wx" ] && [ $((3 * r)) -ge "$w" ] && [ "$r" -le $((3 * w)) ]; then
             half=1
-            break
+            below=$((ry + rh))
+            convert "$work/small.png" -crop "320x$((256 - below))+0+$below" +repage "$work/below.png"
+            g=$(count "$work/below.png" "$grey")
+            [ "$g" -gt 20 ] && break
         fi
     fi
     sleep 0.1
 done
 [ "$half" = 1 ] || fail "no shot showed a line half sung"
 echo "half sung (a quarter's size): $r red, $w white pixels; red box x $rx..$((rx + rw)), white from x $wx"
-below=$((ry + rh))
-convert "$work/small.png" -crop "320x$((256 - below))+0+$below" +repage "$work/below.png"
-g=$(count "$work/below.png" "$grey")
 echo "next line: $g grey pixels below y $below"
 [ "$g" -gt 20 ] || fail "no grey next line under the big line"
 [ -f keep ] && cp "$work/shot.png" "$(cat keep)"

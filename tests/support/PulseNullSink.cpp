@@ -133,7 +133,7 @@ bool PulseNullSink::start(std::string& whyNot)
     return false;
 }
 
-bool PulseNullSink::startRecording(std::string& error)
+bool PulseNullSink::startRecording(std::string& error, int latencyMs)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -141,7 +141,7 @@ bool PulseNullSink::startRecording(std::string& error)
         return false;
     }
     recorder_ = spawn({"parec", "-d", "qorvtest.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-                          "--latency-msec=2", "--process-time-msec=1", "--raw"},
+                          "--latency-msec=" + std::to_string(latencyMs), "--process-time-msec=1", "--raw"},
         fds[1], directory_ + "/parec.log");
     close(fds[1]);
     if (recorder_ < 0) {

@@ -27,7 +27,11 @@ public:
     bool start(std::string& whyNot);
     // Starts recording the sink's monitor (44.1 kHz s16 stereo) and waits
     // until the recorder delivers what the sink plays (10 s at most).
-    bool startRecording(std::string& error);
+    // The recorder asks for `latencyMs` of latency, which the sink then
+    // keeps: 2 ms keeps its clock close to the arrivals; a long one lets the
+    // idle sink render far ahead, as it does with no recorder at all (the
+    // frames then show what was played, but their arrival times say little).
+    bool startRecording(std::string& error, int latencyMs = 2);
     // Waits until the recording holds what the sink played up to
     // `steadySeconds` (a steadySeconds() time), at most `timeout`; false
     // when it does not by then or the recorder ended.

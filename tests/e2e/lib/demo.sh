@@ -35,6 +35,17 @@ make_demo_work() {
     demo_tracks=$(grep -c 'TRACK .* AUDIO' "$work/demo/qorv-demo.cue")
 }
 
+# Writes to FILE the caption the window takes while the demo's track 1
+# plays, from the demo's own lyrics file: the track's title, " - ", the
+# disc's title and " Support System".
+write_first_track_caption() {
+    local disc_title track_title
+    disc_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key" Title)
+    track_title=$("$bin_dir/qorv-profile" get "$work/qorv.qlt" "$disc_key-1" Title)
+    [ -n "$disc_title" ] && [ -n "$track_title" ] || { echo "no titles in the demo's lyrics file"; exit 1; }
+    printf '%s - %s Support System' "$track_title" "$disc_title" >"$1"
+}
+
 # Writes to FILE where 再生 is, "X Y" in the window's pixels at 96 dpi (15
 # twips a pixel): left 2160 and 1095 wide; its top 1.5 button heights (375)
 # below the last track slot's row, which is 375 x (tracks - 1) + 120. Below

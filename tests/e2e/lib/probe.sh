@@ -82,24 +82,26 @@ wait_for_window() {
 
 # 歌詞 → 歌詞ファイルを読み込む from the window wid: waits for the file dialog
 # captioned DIALOG (an extended regular expression), gives it FILE, and
-# answers yes to the question before the recorded times are replaced. Keys
-# go to the window that has the focus: each dialog's, once it has it.
+# answers yes to the question before the recorded times are replaced. A
+# loaded machine may show a dialog before it takes keys: the name is typed
+# again (over what came through) while no question comes, and yes is said
+# again while the question stays.
 import_lyrics_file() {
-    local dialog question before
+    local dialog question before attempt
     xdotool key --clearmodifiers alt+l
     sleep 0.3
     xdotool key --clearmodifiers i
     dialog=$(wait_for_window "$1") || fail "no file dialog '$1' (the window's caption: $(xdotool getwindowname "$wid"))"
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.5
-    xdotool type --delay 10 "$2"
     before=$(xdotool search --pid "$pid" --name '^歌詞$' 2>/dev/null)
-    xdotool key --clearmodifiers Return
-    question=$(wait_for_window '^歌詞$' "$before") || fail "no question before the times are replaced"
-    # A loaded machine may map the question before it takes keys: yes again,
-    # once a second, until it has gone (10 tries).
+    for attempt in 1 2 3; do
+        sleep 0.5
+        [ "$attempt" = 1 ] || xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$2"
+        xdotool key --clearmodifiers Return
+        question=$(wait_for_window '^歌詞$' "$before") && break
+    done
+    [ -n "$question" ] || fail "no question before the times are replaced"
     for _ in $(seq 10); do
-        xdotool windowfocus --sync "$question" 2>/dev/null || true
         sleep 0.3
         xdotool key --clearmodifiers alt+y
         for _ in $(seq 10); do
