@@ -197,7 +197,19 @@ TEST(TempoChange, OvertakenByTheOutputIsTriedAgainFurtherAhead)
         ASSERT_TRUE(rig.output->pull(kPull));
     gate->overtaken.store(true);
 
-    rig.pull(cd::kSampleRate / 2);
+    // The output plays on at the pace of a sound card (the stage has the time
+    // a sound card gives it, not only what the test's own pulls leave it):
+    // until the stage has planned the switch again further ahead with a new
+    // stretcher, however slow the machine, and half a second more.
+    const auto pacedPull = [&] {
+        rig.pull(kPull);
+        std::this_thread::sleep_for(std::chrono::microseconds(1000000 * kPull / cd::kSampleRate));
+    };
+    for (int i = 0; i < 500 && gate->made.load() < 2; ++i)
+        pacedPull();
+    ASSERT_GE(gate->made.load(), 2) << "the stage never tried again";
+    for (std::size_t done = 0; done < cd::kSampleRate / 2; done += kPull)
+        pacedPull();
     const std::int64_t from = rig.output->heardFrames();
     rig.pull(cd::kSampleRate);
     EXPECT_NEAR(PositionAt(rig, from + cd::kSampleRate) - PositionAt(rig, from), 75 / 2, 2);
