@@ -53,6 +53,9 @@ QLabel* Caption(const QString& name, const QString& text, QWidget* parent)
 EditLayoutView::EditLayoutView(FormMain& window)
     : QObject(&window)
     , window_(window)
+    , windowObject_(&window)
+    , nowLabel_(window.labelNowTime())
+    , showLabel_(window.labelShowTime())
     , action_(EnsureTopMenu(window, TopMenu::View)->addAction(QStringLiteral("編集用の表示(&E)")))
     , nowCaption_(Caption(QStringLiteral("NowTimeCaption"), QStringLiteral("← 再生位置"), window.centralWidget()))
     , showCaption_(Caption(QStringLiteral("ShowTimeCaption"), QStringLiteral("← 次の行の時刻\n← 次の文字の時刻"),
@@ -124,10 +127,10 @@ int EditLayoutView::noticeHeight(int width) const
 
 bool EditLayoutView::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == window_.labelNowTime() || watched == window_.labelShowTime())
+    if ((watched == nowLabel_ || watched == showLabel_)
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeCaptions();
-    if (watched == &window_ && event->type() == QEvent::Show && action_->isChecked()) {
+    if (watched == windowObject_ && event->type() == QEvent::Show && action_->isChecked()) {
         // After the window's own sizing once it is framed, which it queues
         // from the same show.
         QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { apply(action_->isChecked()); }); });

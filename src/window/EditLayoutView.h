@@ -41,6 +41,12 @@ private:
     void placeCaptions();
 
     FormMain& window_;
+    // What the event filter compares with, taken while the window is whole:
+    // the filter also sees the events of the window's own destruction, when
+    // no member of FormMain may be called any more.
+    const QObject* windowObject_;
+    const QObject* nowLabel_;
+    const QObject* showLabel_;
     QAction* action_;
     QLabel* nowCaption_;
     QLabel* showCaption_;
