@@ -425,9 +425,9 @@ TEST(SheetFiles, AFileIsLookedUpInItsOrder)
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     const std::string s = root + "/sheets";
-    for (const std::string folder : {s, s + "/sub", s + "/dir.bin", root + "/abs"})
+    for (const std::string& folder : {s, s + "/sub", s + "/dir.bin", root + "/abs"})
         fs::create_directories(folder);
-    for (const std::string file : {s + "/Track.bin", s + "/TRACK.BIN", s + "/sub/a.bin", s + "/disc.bin",
+    for (const std::string& file : {s + "/Track.bin", s + "/TRACK.BIN", s + "/sub/a.bin", s + "/disc.bin",
                                    s + "/song.flac", s + "/DIR.BIN", s + "/both.bin", root + "/out.bin",
                                    root + "/abs/both.bin", root + "/abs/only.bin"})
         writeText(file, "x");
