@@ -2,7 +2,7 @@
 # Plays the demo disc in the real program on a virtual X display, silently
 # ([cdaudio] Output=none): clicks 再生 and checks that the window caption becomes the first track's title, " - ", the
 # disc title and " Support System"; that a lyric line appears, part red and
-# part black; and that more of it is red in a later screenshot.
+# part black; and that its red part grows from one screenshot to the next.
 # Usage: demo_plays_lyrics.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin_dir=$1
@@ -60,19 +60,24 @@ for _ in $(seq 60); do
 done
 echo "first shot: $first_red red pixels, $dark dark pixels after them"
 [ "$first_red" -gt 0 ] || fail "no lyric line with a red part and a black rest"
+# Each shot against the one before it: on a loaded machine the first shot
+# may come at a line's last characters, and the next line starts with less
+# red; its own red then grows from shot to shot.
 later_red=0
+previous_red=$first_red
 for _ in $(seq 40); do
     sleep 0.25
     import -window "$wid" "$work/shot.png" 2>/dev/null
     read -r later_red _ <<<"$(measure "$work/shot.png")"
-    [ "$later_red" -gt "$first_red" ] && break
+    [ "$later_red" -gt "$previous_red" ] && break
+    previous_red=$later_red
 done
-echo "later shot: $later_red red pixels"
-[ "$later_red" -gt "$first_red" ] || fail "the red part did not grow"
+echo "later shot: $later_red red pixels (the shot before it: $previous_red)"
+[ "$later_red" -gt "$previous_red" ] || fail "the red part did not grow"
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 echo PASS
 PROBE
 
-run_probe 60
+run_probe 120
