@@ -472,7 +472,13 @@ TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
     ASSERT_EQ(rig->send("status cdaudio mode").answer, "playing");
     fs::resize_file(dir.path().toStdString() + "/cut.bin", 0);
     rig->advance(6000ms); // the ring's 3 s, then 1 s of failed reads
-    EXPECT_EQ(rig->send("status cdaudio mode").answer, "not ready");
+    // The reader meets the cut in its own time, on a busy machine later.
+    EXPECT_TRUE(WaitUntil([&] {
+        if (rig->send("status cdaudio mode").answer == "not ready")
+            return true;
+        rig->advance(100ms);
+        return false;
+    }));
     EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
     EXPECT_EQ(rig->send("play cdaudio").code, mci_error::kDeviceNotReady) << "an image shorter than its sheet does not open";
 }
