@@ -458,6 +458,18 @@ TEST(SheetFiles, AFileIsLookedUpInItsOrder)
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
+// Advances the clock until the device answers as with no disc: the reader
+// meets a cut in its own time, on a busy machine later. False after 10 s.
+bool PlaysOnToTheLostDisc(DeviceRig& rig)
+{
+    return WaitUntil([&] {
+        if (rig.send("status cdaudio mode").answer == "not ready")
+            return true;
+        rig.advance(100ms);
+        return false;
+    });
+}
+
 // A BIN cut short while it plays is a disc taken out: the device answers as
 // with no disc, as it does for a CD taken out of the drive.
 TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
@@ -472,13 +484,7 @@ TEST(SheetRefusals, ABinTruncatedWhilePlayingIsALostDisc)
     ASSERT_EQ(rig->send("status cdaudio mode").answer, "playing");
     fs::resize_file(dir.path().toStdString() + "/cut.bin", 0);
     rig->advance(6000ms); // the ring's 3 s, then 1 s of failed reads
-    // The reader meets the cut in its own time, on a busy machine later.
-    EXPECT_TRUE(WaitUntil([&] {
-        if (rig->send("status cdaudio mode").answer == "not ready")
-            return true;
-        rig->advance(100ms);
-        return false;
-    }));
+    EXPECT_TRUE(PlaysOnToTheLostDisc(*rig));
     EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
     EXPECT_EQ(rig->send("play cdaudio").code, mci_error::kDeviceNotReady) << "an image shorter than its sheet does not open";
 }
@@ -500,13 +506,7 @@ TEST(SheetRefusals, AFlacShorterThanItsHeaderIsALostDiscAtTheCut)
     ASSERT_EQ(rig->send("status cdaudio media present").answer, "true");
     ASSERT_EQ(rig->send("play cdaudio").code, 0u);
     rig->advance(6000ms); // past the cut, then 1 s of failed reads
-    // The reader meets the cut in its own time, on a busy machine later.
-    EXPECT_TRUE(WaitUntil([&] {
-        if (rig->send("status cdaudio mode").answer == "not ready")
-            return true;
-        rig->advance(100ms);
-        return false;
-    }));
+    EXPECT_TRUE(PlaysOnToTheLostDisc(*rig));
     EXPECT_EQ(rig->send("status cdaudio media present").answer, "false");
 }
 
